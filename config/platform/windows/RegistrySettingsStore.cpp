@@ -118,8 +118,3 @@ WriteResult RegistrySettingsStore::WriteSetting(
         return failed(reasonFor(status));
     return WriteResult::success();
 }
-
-std::unique_ptr<SettingsStore> userSettingsStore()
-{
-    return std::make_unique<RegistrySettingsStore>();
-}

@@ -1,12 +1,9 @@
 #include "FileIo.h"
 
 #include "PosixFiles.h"
-#include "SystemText.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <cerrno>
 #include <climits>
@@ -339,36 +336,3 @@ WriteResult makePrivateFolder(const FilePath &path)
 }
 
 } // namespace FileIo
-
-namespace SystemText {
-
-qsizetype boundaryBefore(const QByteArray &text, qsizetype limit)
-{
-    return utf8BoundaryBefore(text, limit);
-}
-
-std::optional<QString> decode(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8,
-        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<QByteArray> encode(const QString &text)
-{
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    QByteArray bytes = utf8.encode(text);
-    if (utf8.hasError())
-        return std::nullopt; // a lone surrogate
-    return bytes;
-}
-
-QString name()
-{
-    return QStringLiteral("UTF-8");
-}
-
-} // namespace SystemText

@@ -97,8 +97,3 @@ WriteResult FolderSettingsStore::WriteSetting(
     options.respectFilePermissions = false;
     return FileIo::writeAtomically(path, value.toUtf8(), options);
 }
-
-std::unique_ptr<SettingsStore> userSettingsStore()
-{
-    return std::make_unique<FolderSettingsStore>(FolderSettingsStore::defaultRoot());
-}
