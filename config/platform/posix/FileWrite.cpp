@@ -2,8 +2,8 @@
 // carries, against our other writers and noticing those that do not lock.
 
 #include "FileIo.h"
-
 #include "PosixFiles.h"
+#include "WriteSteps.h"
 
 #include <QCryptographicHash>
 
@@ -21,12 +21,6 @@ namespace FileIo {
 using namespace Posix;
 
 namespace {
-
-std::function<void()> &beforeReplace()
-{
-    static std::function<void()> hook;
-    return hook;
-}
 
 // Our temporaries carry this prefix, so a writer holding the folder's lock
 // knows that any it finds were left by a writer that was killed.
@@ -76,37 +70,21 @@ mode_t currentUmask()
     return mask;
 }
 
-void pause(int milliseconds)
-{
-    const struct timespec time = {0, long(milliseconds) * 1000 * 1000};
-    ::nanosleep(&time, nullptr);
-}
-
-// The outcome of one attempt: done (well or not), or try again because the
-// file changed under us.
-struct Attempt
-{
-    WriteResult result;
-    bool again = false;
-};
-
-class Writer
+class PosixWriteSteps : public WriteSteps
 {
 public:
-    Writer(const FilePath &shown, const AtomicWriteOptions &options)
-        : m_shown(shown)
-        , m_options(options)
-    { }
-
-    // readFirst: the new contents depend on the old, so the file is read and
-    // must still be what was read when it is replaced.
-    WriteResult run(const std::function<Change(const QByteArray &)> &change, bool readFirst);
+    using WriteSteps::WriteSteps;
+    QString resolve(const FilePath &path) override;
+    QByteArray folder() const override { return folderOf(m_resolved); }
+    QString clearLeftovers() override;
+    QString examine(bool &exists) override;
+    QString read(bool contentsWanted, QByteArray &contents, bool &busy) override;
+    Attempt replace(const QByteArray *current, const QByteArray &data) override
+    {
+        return replaceByRename(m_target, m_read, current, data);
+    }
 
 private:
-    WriteResult failure(const QString &reason) const { return writeFailure(m_shown, reason); }
-    WriteResult examine(Target &target) const;
-    WriteResult readCurrent(
-        const Target &target, QByteArray &contents, Identity &identity, bool &busy) const;
     // current: the contents as read, when they were (the backup copy of a
     // rewrite in place is made of them, not of a second copy in memory).
     Attempt replaceByRename(const Target &target, const Identity &read, const QByteArray *current,
@@ -118,52 +96,68 @@ private:
     bool keepAttributes(int fd, const Target &target, bool &cannotKeep, int &error) const;
     QByteArray backupPath(const Target &target) const;
 
-    const FilePath &m_shown;
-    const AtomicWriteOptions &m_options;
     QByteArray m_resolved;
+    Target m_target;
+    Identity m_read;
 };
 
-WriteResult Writer::examine(Target &target) const
+QString PosixWriteSteps::resolve(const FilePath &path)
 {
+    int error = 0;
+    if (!m_options.followLinks)
+        m_resolved = path.native();
+    else if (!resolveLinks(path.native(), m_resolved, error))
+        return reasonFor(error);
+    return {};
+}
+
+QString PosixWriteSteps::examine(bool &exists)
+{
+    Target &target = m_target;
     target = Target();
     target.path = m_resolved;
     if (::lstat(target.path.constData(), &target.st) == 0) {
-        target.exists = true;
+        target.exists = exists = true;
+        m_read = Identity::of(target.st);
         if (S_ISLNK(target.st.st_mode))
-            return failure(QStringLiteral("it is a symbolic link, which is not written through"));
+            return WriteReason::link();
         if (S_ISDIR(target.st.st_mode))
-            return failure(QStringLiteral("it is a folder, not a file"));
+            return WriteReason::folder();
         if (!S_ISREG(target.st.st_mode))
-            return failure(QStringLiteral("it is not an ordinary file"));
+            return QStringLiteral("it is not an ordinary file");
         if (!m_options.respectFilePermissions)
-            return WriteResult::success();
+            return {};
         if ((target.st.st_mode & 0222) == 0)
-            return failure(QStringLiteral("the file is read-only"));
+            return WriteReason::readOnly();
         if (::access(target.path.constData(), W_OK) != 0)
-            return failure(reasonFor(errno));
-        return WriteResult::success();
+            return reasonFor(errno);
+        return {};
     }
+    exists = false;
+    m_read = Identity();
     if (errno != ENOENT)
-        return failure(reasonFor(errno));
+        return reasonFor(errno);
     struct stat folder;
     const QByteArray folderPath = folderOf(target.path);
     if (::stat(folderPath.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-        return failure(
-            QStringLiteral("the folder \"%1\" does not exist").arg(QFile::decodeName(folderPath)));
-    return WriteResult::success();
+        return WriteReason::noSuchFolder(QFile::decodeName(folderPath));
+    return {};
 }
 
 // Reads the file, unless another program has it open for writing: a read
 // lease is refused exactly then (where we may take one: our own file, or as
 // root). The lease is let go at once; SIGIO, with which the system would
 // ask for it back, is ignored.
-WriteResult Writer::readCurrent(
-    const Target &target, QByteArray &contents, Identity &identity, bool &busy) const
+QString PosixWriteSteps::read(bool contentsWanted, QByteArray &contents, bool &busy)
 {
     busy = false;
+    if (!contentsWanted)
+        return {}; // the version examine saw
+    const Target &target = m_target;
+    Identity &identity = m_read;
     const int fd = ::open(target.path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return failure(reasonFor(errno));
+        return reasonFor(errno);
     static const bool ignoringLeaseBreaks = (std::signal(SIGIO, SIG_IGN), true);
     Q_UNUSED(ignoringLeaseBreaks);
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
@@ -181,11 +175,11 @@ WriteResult Writer::readCurrent(
     }
     ::close(fd);
     if (busy || status == ReadStatus::Ok)
-        return WriteResult::success();
-    return failure(reasonFor(status, error));
+        return {};
+    return reasonFor(status, error);
 }
 
-int Writer::newTemporary(const QByteArray &folder, QByteArray &name, int &error) const
+int PosixWriteSteps::newTemporary(const QByteArray &folder, QByteArray &name, int &error) const
 {
     name.clear();
     // Unnamed: a writer killed before the rename leaves nothing behind. It is
@@ -208,7 +202,8 @@ int Writer::newTemporary(const QByteArray &folder, QByteArray &name, int &error)
 }
 
 // Gives an unnamed temporary file a name beside the target, for the rename.
-bool Writer::nameTemporary(int fd, const QByteArray &folder, QByteArray &name, int &error) const
+bool PosixWriteSteps::nameTemporary(
+    int fd, const QByteArray &folder, QByteArray &name, int &error) const
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -228,7 +223,8 @@ bool Writer::nameTemporary(int fd, const QByteArray &folder, QByteArray &name, i
 // Owner and group first (a change of owner clears set-id bits), then the
 // mode, then the ACL and extended attributes. cannotKeep: the file carries
 // something this writer may not give a new file.
-bool Writer::keepAttributes(int fd, const Target &target, bool &cannotKeep, int &error) const
+bool PosixWriteSteps::keepAttributes(
+    int fd, const Target &target, bool &cannotKeep, int &error) const
 {
     cannotKeep = false;
     const mode_t mode = m_options.ownerOnly ? mode_t(0600)
@@ -274,7 +270,7 @@ bool Writer::keepAttributes(int fd, const Target &target, bool &cannotKeep, int 
     return true;
 }
 
-Attempt Writer::replaceByRename(
+Attempt PosixWriteSteps::replaceByRename(
     const Target &target, const Identity &read, const QByteArray *current, const QByteArray &data)
 {
     const QByteArray folder = folderOf(target.path);
@@ -285,7 +281,7 @@ Attempt Writer::replaceByRename(
         if ((error == EACCES || error == EPERM) && target.exists)
             return rewriteInPlace(target, read, current, data,
                 QStringLiteral("the folder does not allow a new file in it"));
-        return {failure(reasonFor(error))};
+        return Attempt::failed(reasonFor(error));
     }
     bool cannotKeep = false;
     bool ok = keepAttributes(fd, target, cannotKeep, error);
@@ -317,14 +313,14 @@ Attempt Writer::replaceByRename(
         if (!name.isEmpty())
             ::unlink(name.constData());
         if (changedUnderUs)
-            return {WriteResult::success(), true};
-        return {failure(reasonFor(error))};
+            return Attempt::retry();
+        return Attempt::failed(reasonFor(error));
     }
     syncFolder(folder);
-    return {WriteResult::success()};
+    return Attempt::done();
 }
 
-QByteArray Writer::backupPath(const Target &target) const
+QByteArray PosixWriteSteps::backupPath(const Target &target) const
 {
     // One copy per file, named for it and told apart by its full path.
     const QByteArray tag
@@ -336,39 +332,41 @@ QByteArray Writer::backupPath(const Target &target) const
 // A complete, flushed copy of the old file is made first, so that a crash, a
 // kill or a full disk at any moment leaves the old file, the new one, or the
 // old one in the copy; the copy is removed once the file is whole again.
-Attempt Writer::rewriteInPlace(const Target &target, const Identity &read,
+Attempt PosixWriteSteps::rewriteInPlace(const Target &target, const Identity &read,
     const QByteArray *current, const QByteArray &data, const QString &why)
 {
     if (m_options.backupFolder.isEmpty())
-        return {failure(why + QStringLiteral(", and there is no folder for a backup copy"))};
+        return Attempt::failed(why + QStringLiteral(", and there is no folder for a backup copy"));
     const QByteArray backup = backupPath(target);
     const QString backupShown = QFile::decodeName(backup);
     struct stat st;
     if (::lstat(backup.constData(), &st) == 0) {
-        return {failure(QStringLiteral("an earlier write of it was interrupted, and its earlier "
-                                       "contents are kept in \"%1\": check the file, copy that "
-                                       "back over it if it is damaged, then delete the copy")
-                            .arg(backupShown))};
+        return Attempt::failed(
+            QStringLiteral("an earlier write of it was interrupted, and its earlier "
+                           "contents are kept in \"%1\": check the file, copy that "
+                           "back over it if it is damaged, then delete the copy")
+                .arg(backupShown));
     }
     if (WriteResult made = makePrivateFolders(FilePath::fromNative(m_options.backupFolder));
         !made.ok())
-        return {failure(why + QStringLiteral(", and no backup copy could be made: ") + made.error)};
+        return Attempt::failed(
+            why + QStringLiteral(", and no backup copy could be made: ") + made.error);
 
     const int fd = ::open(target.path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return {failure(reasonFor(errno))};
+        return Attempt::failed(reasonFor(errno));
     auto done = [fd](Attempt attempt) {
         ::close(fd);
         return attempt;
     };
     if (::fstat(fd, &st) != 0 || !(Identity::of(st) == read))
-        return done({WriteResult::success(), true});
+        return done(Attempt::retry());
     QByteArray readNow;
     int error = 0;
     if (!current
         && (readOpenFile(fd, st.st_size, readNow, m_options.maxSize, error) != ReadStatus::Ok
             || readNow.size() != st.st_size))
-        return done({failure(reasonFor(error))});
+        return done(Attempt::failed(reasonFor(error)));
     const QByteArray &old = current ? *current : readNow;
 
     AtomicWriteOptions copyOptions;
@@ -376,8 +374,8 @@ Attempt Writer::rewriteInPlace(const Target &target, const Identity &read,
     copyOptions.followLinks = false;
     if (WriteResult copied = writeAtomically(FilePath::fromNative(backup), old, copyOptions);
         !copied.ok())
-        return done(
-            {failure(why + QStringLiteral(", and no backup copy could be made: ") + copied.error)});
+        return done(Attempt::failed(
+            why + QStringLiteral(", and no backup copy could be made: ") + copied.error));
 
     const off_t oldSize = off_t(old.size());
     const off_t newSize = off_t(data.size());
@@ -391,10 +389,10 @@ Attempt Writer::rewriteInPlace(const Target &target, const Identity &read,
             const bool undone = ::ftruncate(fd, oldSize) == 0 && ::fsync(fd) == 0;
             if (undone)
                 ::unlink(backup.constData());
-            return done({failure(reasonFor(error)
+            return done(Attempt::failed(reasonFor(error)
                 + (undone ? QStringLiteral("; the file was left as it was")
                           : QStringLiteral("; its earlier contents are kept in \"%1\"")
-                                .arg(backupShown)))});
+                                .arg(backupShown))));
         }
     }
     bool ok = writeAll(fd, QByteArrayView(data).first(qMin(oldSize, newSize)), 0, error);
@@ -412,24 +410,25 @@ Attempt Writer::rewriteInPlace(const Target &target, const Identity &read,
             = writeAll(fd, old, 0, ignored) && ::ftruncate(fd, oldSize) == 0 && ::fsync(fd) == 0;
         if (restored)
             ::unlink(backup.constData());
-        return done({failure(reasonFor(error)
+        return done(Attempt::failed(reasonFor(error)
             + (restored ? QStringLiteral("; the file was put back as it was")
                         : QStringLiteral("; the file may be damaged, and its earlier contents "
                                          "are kept in \"%1\"")
-                              .arg(backupShown)))});
+                              .arg(backupShown))));
     }
     ::unlink(backup.constData());
     syncFolder(m_options.backupFolder);
-    return done({WriteResult::success()});
+    return done(Attempt::done());
 }
 
 // Removes what writers of ours that were killed left in the folder. Only
 // called with the folder's lock held, so none of them is still at work.
-void removeLeftovers(const QByteArray &folder)
+QString PosixWriteSteps::clearLeftovers()
 {
+    const QByteArray folder = this->folder();
     DIR *listing = ::opendir(folder.constData());
     if (!listing)
-        return;
+        return {};
     const QByteArray prefix(TemporaryPrefix);
     while (const struct dirent *entry = ::readdir(listing)) {
         const QByteArray name(entry->d_name);
@@ -441,83 +440,14 @@ void removeLeftovers(const QByteArray &folder)
             ::unlinkat(::dirfd(listing), entry->d_name, 0);
     }
     ::closedir(listing);
-}
-
-WriteResult Writer::run(const std::function<Change(const QByteArray &)> &change, bool readFirst)
-{
-    if (m_shown.isEmpty())
-        return writeFailure(m_shown, QString());
-    int error = 0;
-    if (!m_options.followLinks)
-        m_resolved = m_shown.native();
-    else if (!resolveLinks(m_shown.native(), m_resolved, error))
-        return failure(reasonFor(error));
-
-    const QByteArray folder = folderOf(m_resolved);
-    const FolderLock lock(folder);
-    if (lock.busy())
-        return failure(QStringLiteral("another program kept writing the file; try again"));
-    removeLeftovers(folder);
-
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Target target;
-        if (WriteResult examined = examine(target); !examined.ok())
-            return examined;
-        QByteArray current;
-        Identity read = target.exists ? Identity::of(target.st) : Identity();
-        if (readFirst && target.exists) {
-            bool busy = false;
-            for (int wait = 0; wait < 20; ++wait) {
-                if (WriteResult got = readCurrent(target, current, read, busy); !got.ok())
-                    return got;
-                if (!busy)
-                    break;
-                pause(100);
-            }
-            if (busy)
-                return failure(QStringLiteral(
-                    "it is being written by another program; try again when that is done"));
-        }
-        const Change wanted = change(current);
-        if (!wanted.error.isEmpty())
-            return failure(wanted.error);
-        if (!wanted.changed)
-            return WriteResult::success();
-        if (readFirst && beforeReplace())
-            beforeReplace()();
-        const Attempt made = replaceByRename(
-            target, read, readFirst && target.exists ? &current : nullptr, wanted.contents);
-        if (!made.again)
-            return made.result;
-        pause(20 * (attempt + 1));
-    }
-    return failure(QStringLiteral("it kept changing while it was being written (another program "
-                                  "is writing it); try again"));
+    return {};
 }
 
 } // namespace
 
-WriteResult rewriteFile(const FilePath &path,
-    const std::function<Change(const QByteArray &current)> &change,
-    const AtomicWriteOptions &options)
+std::unique_ptr<WriteSteps> platformWriteSteps(const AtomicWriteOptions &options)
 {
-    return Writer(path, options).run(change, true);
-}
-
-WriteResult writeAtomically(
-    const FilePath &path, const QByteArray &contents, const AtomicWriteOptions &options)
-{
-    return Writer(path, options)
-        .run(
-            [&contents](const QByteArray &) {
-                return Change {QString(), true, contents};
-            },
-            false);
-}
-
-void setBeforeReplaceHook(std::function<void()> hook)
-{
-    beforeReplace() = std::move(hook);
+    return std::make_unique<PosixWriteSteps>(options);
 }
 
 } // namespace FileIo

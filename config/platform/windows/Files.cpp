@@ -4,6 +4,7 @@
 
 #include "FileIo.h"
 #include "WindowsFiles.h"
+#include "WriteSteps.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -240,12 +241,6 @@ ReadStatus readOpened(
     return ReadStatus::Ok;
 }
 
-std::function<void()> &beforeReplace()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 Windows::ReplaceFileFunction &replaceFileForTests()
 {
     static Windows::ReplaceFileFunction replace;
@@ -305,31 +300,76 @@ QString removeLeftovers(const QString &folder)
     return oldCopy;
 }
 
-class Writer
+class WindowsWriteSteps : public WriteSteps
 {
 public:
-    Writer(const FilePath &shown, const AtomicWriteOptions &options)
-        : m_shown(shown)
-        , m_options(options)
-    { }
-    WriteResult run(const std::function<Change(const QByteArray &)> &change, bool readFirst);
+    using WriteSteps::WriteSteps;
+    QString resolve(const FilePath &path) override;
+    QByteArray folder() const override { return m_folder.toUtf8(); }
+    QString clearLeftovers() override { return removeLeftovers(m_folder); }
+    QString examine(bool &exists) override;
+    QString read(bool contentsWanted, QByteArray &contents, bool &busy) override;
+    Attempt replace(const QByteArray *current, const QByteArray &data) override;
 
 private:
-    WriteResult failure(const QString &reason) const { return writeFailure(m_shown, reason); }
-    // One try; again is set when the file changed under us.
-    WriteResult attempt(
-        const std::function<Change(const QByteArray &)> &change, bool readFirst, bool &again);
-    WriteResult writeTemporary(const QByteArray &contents, QString &temporary) const;
-    WriteResult replace(
-        const QString &temporary, bool existed, unsigned long attributes, bool &again) const;
+    QString writeTemporary(const QByteArray &contents, QString &temporary) const;
+    Attempt replaceWith(const QString &temporary) const;
 
-    const FilePath &m_shown;
-    const AtomicWriteOptions &m_options;
     QString m_target;
     QString m_folder;
+    DWORD m_attributes = INVALID_FILE_ATTRIBUTES; // as examine found them
+    bool m_exists = false;
+    Identity m_read;
 };
 
-WriteResult Writer::writeTemporary(const QByteArray &contents, QString &temporary) const
+QString WindowsWriteSteps::resolve(const FilePath &path)
+{
+    const QString shown = path.display();
+    if (Windows::isDevicePath(shown))
+        return QStringLiteral("it is a device, not an ordinary file");
+    m_target = fullPath(shown);
+    m_folder = folderOf(m_target);
+    return {};
+}
+
+QString WindowsWriteSteps::examine(bool &exists)
+{
+    m_attributes = GetFileAttributesW(wide(m_target).c_str());
+    m_exists = exists = m_attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_PATH_NOT_FOUND)
+            return WriteReason::noSuchFolder(m_folder);
+        if (error != ERROR_FILE_NOT_FOUND)
+            return reasonFor(error);
+        return {};
+    }
+    if (m_attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return WriteReason::folder();
+    if ((m_attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !m_options.followLinks)
+        return WriteReason::link();
+    if ((m_attributes & FILE_ATTRIBUTE_READONLY) && m_options.respectFilePermissions)
+        return WriteReason::readOnly();
+    return {};
+}
+
+QString WindowsWriteSteps::read(bool contentsWanted, QByteArray &contents, bool &busy)
+{
+    busy = false;
+    std::unique_ptr<Handle> opened;
+    DWORD error = 0;
+    ReadStatus status = openForReading(m_target, Links::Follow, opened, error);
+    if (status == ReadStatus::Ok && contentsWanted)
+        status = readOpened(opened->h, contents, m_options.maxSize, m_read, error);
+    else if (status == ReadStatus::Ok) {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileInformationByHandle(opened->h, &info))
+            m_read = Identity::of(info);
+    }
+    return status == ReadStatus::Ok ? QString() : reasonFor(status, error);
+}
+
+QString WindowsWriteSteps::writeTemporary(const QByteArray &contents, QString &temporary) const
 {
     Handle file(INVALID_HANDLE_VALUE);
     for (int tries = 0; tries < 16 && !file.ok(); ++tries) {
@@ -342,7 +382,7 @@ WriteResult Writer::writeTemporary(const QByteArray &contents, QString &temporar
             break;
     }
     if (!file.ok())
-        return failure(reasonFor(GetLastError()));
+        return reasonFor(GetLastError());
     qint64 done = 0;
     while (done < contents.size()) {
         DWORD wrote = 0;
@@ -356,25 +396,48 @@ WriteResult Writer::writeTemporary(const QByteArray &contents, QString &temporar
         CloseHandle(file.h);
         file.h = INVALID_HANDLE_VALUE;
         DeleteFileW(wide(temporary).c_str());
-        return failure(reasonFor(error));
+        return reasonFor(error);
     }
-    return WriteResult::success();
+    return {};
 }
 
-WriteResult Writer::replace(
-    const QString &temporary, bool existed, unsigned long attributes, bool &again) const
+Attempt WindowsWriteSteps::replace(const QByteArray *, const QByteArray &data)
+{
+    QString temporary;
+    if (const QString unwritten = writeTemporary(data, temporary); !unwritten.isEmpty())
+        return Attempt::failed(unwritten);
+    // The file must still be the one that was read.
+    bool unchanged = true;
+    if (m_exists) {
+        std::unique_ptr<Handle> opened;
+        DWORD error = 0;
+        BY_HANDLE_FILE_INFORMATION info;
+        unchanged = openForReading(m_target, Links::Follow, opened, error) == ReadStatus::Ok
+            && GetFileInformationByHandle(opened->h, &info) && Identity::of(info) == m_read;
+    } else {
+        unchanged = GetFileAttributesW(wide(m_target).c_str()) == INVALID_FILE_ATTRIBUTES;
+    }
+    if (!unchanged) {
+        DeleteFileW(wide(temporary).c_str());
+        return Attempt::retry();
+    }
+    return replaceWith(temporary);
+}
+
+Attempt WindowsWriteSteps::replaceWith(const QString &temporary) const
 {
     const std::wstring target = wide(m_target);
     const std::wstring replacement = wide(temporary);
-    if (!existed) {
+    if (!m_exists) {
         // No MOVEFILE_REPLACE_EXISTING: a file that appeared since we looked
         // is read and changed on the next attempt, not overwritten.
         if (MoveFileExW(replacement.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-            return WriteResult::success();
+            return Attempt::done();
         const DWORD error = GetLastError();
         DeleteFileW(replacement.c_str());
-        again = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-        return again ? WriteResult::success() : failure(reasonFor(error));
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            return Attempt::retry();
+        return Attempt::failed(reasonFor(error));
     }
     // ReplaceFileW keeps the file's ACL, attributes and creation time. With a
     // backup name, a replace that fails half-way leaves the old file under
@@ -390,122 +453,25 @@ WriteResult Writer::replace(
         // Where the replace did not carry the attributes over (Wine), they
         // are given back.
         const DWORD now = GetFileAttributesW(target.c_str());
-        if (now != INVALID_FILE_ATTRIBUTES && now != attributes)
-            SetFileAttributesW(target.c_str(), attributes);
-        return WriteResult::success();
+        if (now != INVALID_FILE_ATTRIBUTES && now != m_attributes)
+            SetFileAttributesW(target.c_str(), m_attributes);
+        return Attempt::done();
     }
     const DWORD error = GetLastError();
     DeleteFileW(replacement.c_str()); // the new contents: ours to make again
     if (GetFileAttributesW(backupName.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return failure(reasonFor(error)); // the file was never moved aside
+        return Attempt::failed(reasonFor(error)); // the file was never moved aside
     // Cut short after the file was moved aside: put it back. Where that fails
     // (another program made the file anew, or holds the copy open), the copy
     // may be the last of the old contents: it is kept, and named.
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2
         && MoveFileExW(backupName.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-        return failure(reasonFor(error));
-    return failure(QStringLiteral("%1, and its contents from before this write are kept in "
-                                  "\"%2\": if the file is missing or not as it was, put that "
-                                  "copy back in its place")
-                       .arg(reasonFor(error), backup));
-}
-
-WriteResult Writer::attempt(
-    const std::function<Change(const QByteArray &)> &change, bool readFirst, bool &again)
-{
-    again = false;
-    const std::wstring target = wide(m_target);
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (!exists) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_PATH_NOT_FOUND)
-            return failure(QStringLiteral("the folder \"%1\" does not exist").arg(m_folder));
-        if (error != ERROR_FILE_NOT_FOUND)
-            return failure(reasonFor(error));
-    } else {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return failure(QStringLiteral("it is a folder, not a file"));
-        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !m_options.followLinks)
-            return failure(QStringLiteral("it is a symbolic link, which is not written through"));
-        if ((attributes & FILE_ATTRIBUTE_READONLY) && m_options.respectFilePermissions)
-            return failure(QStringLiteral("the file is read-only"));
-    }
-
-    QByteArray current;
-    Identity read;
-    if (exists) {
-        std::unique_ptr<Handle> opened;
-        DWORD error = 0;
-        ReadStatus status = openForReading(m_target, Links::Follow, opened, error);
-        if (status == ReadStatus::Ok && readFirst)
-            status = readOpened(opened->h, current, m_options.maxSize, read, error);
-        else if (status == ReadStatus::Ok) {
-            BY_HANDLE_FILE_INFORMATION info;
-            if (GetFileInformationByHandle(opened->h, &info))
-                read = Identity::of(info);
-        }
-        if (status != ReadStatus::Ok)
-            return failure(reasonFor(status, error));
-    }
-    const Change wanted = change(current);
-    if (!wanted.error.isEmpty())
-        return failure(wanted.error);
-    if (!wanted.changed)
-        return WriteResult::success();
-    if (readFirst && beforeReplace())
-        beforeReplace()();
-
-    QString temporary;
-    if (WriteResult written = writeTemporary(wanted.contents, temporary); !written.ok())
-        return written;
-    // The file must still be the one that was read.
-    bool unchanged = true;
-    if (exists) {
-        std::unique_ptr<Handle> opened;
-        DWORD error = 0;
-        BY_HANDLE_FILE_INFORMATION info;
-        unchanged = openForReading(m_target, Links::Follow, opened, error) == ReadStatus::Ok
-            && GetFileInformationByHandle(opened->h, &info) && Identity::of(info) == read;
-    } else {
-        unchanged = GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
-    }
-    if (!unchanged) {
-        DeleteFileW(wide(temporary).c_str());
-        again = true;
-        return WriteResult::success();
-    }
-    return replace(temporary, exists, attributes, again);
-}
-
-WriteResult Writer::run(const std::function<Change(const QByteArray &)> &change, bool readFirst)
-{
-    if (m_shown.isEmpty())
-        return writeFailure(m_shown, QString());
-    const QString shown = m_shown.display();
-    if (Windows::isDevicePath(shown))
-        return failure(QStringLiteral("it is a device, not an ordinary file"));
-    m_target = fullPath(shown);
-    m_folder = folderOf(m_target);
-
-    const FolderLock lock(m_folder.toUtf8());
-    if (lock.busy())
-        return failure(QStringLiteral("another program kept writing the file; try again"));
-    if (const QString oldCopy = removeLeftovers(m_folder); !oldCopy.isEmpty())
-        return failure(QStringLiteral("an earlier write was cut short and left the old contents "
-                                      "of a file of this folder in \"%1\"; put that file back "
-                                      "(or delete it), then try again")
-                           .arg(oldCopy));
-
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        bool again = false;
-        const WriteResult result = this->attempt(change, readFirst, again);
-        if (!again)
-            return result;
-        Sleep(DWORD(20 * (attempt + 1)));
-    }
-    return failure(QStringLiteral("it kept changing while it was being written (another program "
-                                  "is writing it); try again"));
+        return Attempt::failed(reasonFor(error));
+    return Attempt::failed(
+        QStringLiteral("%1, and its contents from before this write are kept in "
+                       "\"%2\": if the file is missing or not as it was, put that "
+                       "copy back in its place")
+            .arg(reasonFor(error), backup));
 }
 
 } // namespace
@@ -556,27 +522,9 @@ FolderLock::~FolderLock()
     CloseHandle(mutex);
 }
 
-WriteResult rewriteFile(const FilePath &path,
-    const std::function<Change(const QByteArray &current)> &change,
-    const AtomicWriteOptions &options)
+std::unique_ptr<WriteSteps> platformWriteSteps(const AtomicWriteOptions &options)
 {
-    return Writer(path, options).run(change, true);
-}
-
-WriteResult writeAtomically(
-    const FilePath &path, const QByteArray &contents, const AtomicWriteOptions &options)
-{
-    return Writer(path, options)
-        .run(
-            [&contents](const QByteArray &) {
-                return Change {QString(), true, contents};
-            },
-            false);
-}
-
-void setBeforeReplaceHook(std::function<void()> hook)
-{
-    beforeReplace() = std::move(hook);
+    return std::make_unique<WindowsWriteSteps>(options);
 }
 
 void Windows::setReplaceFileForTests(ReplaceFileFunction replace)

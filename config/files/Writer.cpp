@@ -1,0 +1,129 @@
+// The one write loop: what every platform's write does around its own steps.
+
+#include "FileIo.h"
+#include "WriteSteps.h"
+
+#include <QThread>
+
+namespace FileIo {
+
+namespace WriteReason {
+
+QString folder()
+{
+    return QStringLiteral("it is a folder, not a file");
+}
+
+QString link()
+{
+    return QStringLiteral("it is a symbolic link, which is not written through");
+}
+
+QString readOnly()
+{
+    return QStringLiteral("the file is read-only");
+}
+
+QString noSuchFolder(const QString &folder)
+{
+    return QStringLiteral("the folder \"%1\" does not exist").arg(folder);
+}
+
+} // namespace WriteReason
+
+namespace {
+
+std::function<void()> &beforeReplace()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// How many times a file that keeps changing under us is read again.
+constexpr int Attempts = 5;
+// How long a file another program has open for writing is waited for.
+constexpr int BusyWaits = 20;
+constexpr int BusyWaitMilliseconds = 100;
+
+// readFirst: the new contents depend on the old, so the file is read and must
+// still be what was read when it is replaced.
+WriteResult write(const FilePath &path, const std::function<Change(const QByteArray &)> &change,
+    bool readFirst, const AtomicWriteOptions &options)
+{
+    if (path.isEmpty())
+        return writeFailure(path, QString());
+    const auto failure = [&path](const QString &reason) { return writeFailure(path, reason); };
+    const std::unique_ptr<WriteSteps> steps = platformWriteSteps(options);
+    if (const QString refused = steps->resolve(path); !refused.isEmpty())
+        return failure(refused);
+
+    const FolderLock lock(steps->folder());
+    if (lock.busy())
+        return failure(QStringLiteral("another program kept writing the file; try again"));
+    if (const QString oldCopy = steps->clearLeftovers(); !oldCopy.isEmpty())
+        return failure(QStringLiteral("an earlier write was cut short and left the old contents "
+                                      "of a file of this folder in \"%1\"; put that file back "
+                                      "(or delete it), then try again")
+                           .arg(oldCopy));
+
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        bool exists = false;
+        if (const QString refused = steps->examine(exists); !refused.isEmpty())
+            return failure(refused);
+        QByteArray current;
+        if (exists) {
+            bool busy = false;
+            for (int wait = 0; wait < BusyWaits; ++wait) {
+                if (const QString unread = steps->read(readFirst, current, busy); !unread.isEmpty())
+                    return failure(unread);
+                if (!busy)
+                    break;
+                QThread::msleep(BusyWaitMilliseconds);
+            }
+            if (busy)
+                return failure(QStringLiteral(
+                    "it is being written by another program; try again when that is done"));
+        }
+        const Change wanted = change(current);
+        if (!wanted.error.isEmpty())
+            return failure(wanted.error);
+        if (!wanted.changed)
+            return WriteResult::success();
+        if (readFirst && beforeReplace())
+            beforeReplace()();
+        const Attempt made
+            = steps->replace(readFirst && exists ? &current : nullptr, wanted.contents);
+        if (!made.again)
+            return made.reason.isEmpty() ? WriteResult::success() : failure(made.reason);
+        QThread::msleep(20 * (attempt + 1));
+    }
+    return failure(QStringLiteral("it kept changing while it was being written (another program "
+                                  "is writing it); try again"));
+}
+
+} // namespace
+
+WriteResult rewriteFile(const FilePath &path,
+    const std::function<Change(const QByteArray &current)> &change,
+    const AtomicWriteOptions &options)
+{
+    return write(path, change, true, options);
+}
+
+WriteResult writeAtomically(
+    const FilePath &path, const QByteArray &contents, const AtomicWriteOptions &options)
+{
+    return write(
+        path,
+        [&contents](const QByteArray &) {
+            return Change {QString(), true, contents};
+        },
+        false, options);
+}
+
+void setBeforeReplaceHook(std::function<void()> hook)
+{
+    beforeReplace() = std::move(hook);
+}
+
+} // namespace FileIo
