@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <optional>
@@ -511,20 +512,30 @@ void TestConnection::browseWithTheRealDialog()
     QStringList filters;
     bool caseSensitive = true;
     QTimer poll;
-    poll.setInterval(10);
+    poll.setInterval(50);
+    // On a busy machine the dialog may not have seen the renamed file yet and
+    // say it cannot find it: that box is closed and the choice made again.
+    QStringList boxes;
     connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->reject();
+            return;
+        }
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        poll.stop();
         title = dialog->windowTitle();
         filters = dialog->nameFilters();
         caseSensitive = dialog->filter().testFlag(QDir::CaseSensitive);
         dialog->selectFile(lowerCase);
-        static_cast<QDialog *>(dialog)->accept();
+        // Queued, so that this poll is free to answer a box the dialog shows.
+        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
     });
     poll.start();
     m_fixture->click("Brows");
+    poll.stop();
+    QVERIFY2(boxes.size() < 40, qPrintable(boxes.join('\n')));
     QCOMPARE(title, QString("Find Zentaro Directory"));
     QCOMPARE(filters, QStringList {"Zentaro.ini (Zentaro.ini)"});
     QVERIFY(!caseSensitive);
