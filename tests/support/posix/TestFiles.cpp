@@ -1,6 +1,6 @@
 // The obstacles that need a POSIX system: root, mounts, another user.
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

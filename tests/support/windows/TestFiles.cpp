@@ -2,7 +2,7 @@
 // and the POSIX obstacles (mounts, another user) are not to be had: rows
 // that need them skip, saying so.
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "TestStore.h"
+#include "support/TestStore.h"
 
 #include "RegistrySettingsStore.h"
 
