@@ -6,9 +6,9 @@ AccountingCommand AccountingCommand::forFolder(const FilePath &where, QChar sepa
 {
     AccountingCommand command;
     auto refuse = [&command, &where](const QString &why) {
-        command.error = QStringLiteral("The program's folder \"%1\" %2, which cannot be written "
-                                       "into Zentaro's configuration.")
-                            .arg(where.display(), why);
+        command.message = QStringLiteral("The program's folder \"%1\" %2, which cannot be written "
+                                         "into Zentaro's configuration.")
+                              .arg(where.display(), why);
         return command;
     };
     QStringDecoder decoder(QStringDecoder::Utf8,

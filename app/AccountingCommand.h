@@ -10,7 +10,7 @@
 struct AccountingCommand
 {
     QString line; // empty when the folder cannot be used
-    QString error; // why not, in plain words
+    QString message; // why not, in plain words
     QString sender; // the file Zentaro will run, in the platform's spelling
 
     // folder: where the sender is, as the file system spells it; separator:

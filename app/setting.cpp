@@ -245,11 +245,11 @@ void setting::centreOnScreen()
 
 QString setting::read(const StoreEntry &entry, const QWidget *box, QStringList &problems) const
 {
-    QString problem;
-    const QString value = m_store.readSetting(entry, problem);
-    if (!problem.isEmpty())
-        problems.append(QStringLiteral("%1 was not loaded: %2.").arg(operatorName(box), problem));
-    return value;
+    const ReadResult<QString> read = m_store.readValue(entry);
+    if (!read.ok())
+        problems.append(
+            QStringLiteral("%1 was not loaded: %2.").arg(operatorName(box), read.message));
+    return read.value;
 }
 
 bool setting::write(
@@ -257,7 +257,8 @@ bool setting::write(
 {
     const WriteResult result = m_store.WriteSetting(entry, value);
     if (!result.ok())
-        errors.append(QStringLiteral("%1 was not saved. %2").arg(operatorName(box), result.error));
+        errors.append(
+            QStringLiteral("%1 was not saved. %2").arg(operatorName(box), result.message));
     return result.ok();
 }
 

@@ -47,8 +47,8 @@ void setting::discover()
     const QString path = m_iniFilePath->text();
     QStringList errors;
     write(Store::IniFilePath, path, m_iniFilePath, errors);
-    QString unreadable;
-    const QByteArray contents = INI_Files::readIniFile(path, unreadable);
+    const ReadResult<QByteArray> file = INI_Files::readIniFile(path);
+    const QByteArray &contents = file.value;
     for (const DatabaseBox &v : databaseBoxes()) {
         const std::optional<QString> value = odbcValue(contents, v.entry);
         v.box->setText(value.value_or(QString()));
@@ -61,12 +61,12 @@ void setting::discover()
         }
     }
     showErrors(errors);
-    if (!unreadable.isEmpty()) {
+    if (!file.ok()) {
         // Empty boxes must never pass for empty values read from the file.
         const QString what = path.isEmpty()
             ? QStringLiteral("The \"%1\" box is empty: there is no file to read.")
                   .arg(m_iniFilePath->accessibleName())
-            : QStringLiteral("Could not read \"%1\": %2.").arg(path, unreadable);
+            : QStringLiteral("Could not read \"%1\": %2.").arg(path, file.message);
         showBox(QMessageBox::Warning,
             what
                 + QStringLiteral("\nThe User DB boxes were emptied: they hold nothing read from "
@@ -100,8 +100,8 @@ void setting::saveConfiguration()
     if (m_iniFilePath->text().isEmpty()) {
         errors.append(QStringLiteral("%1: the \"%2\" box is empty.")
                           .arg(notChanged, m_iniFilePath->accessibleName()));
-    } else if (!command.error.isEmpty()) {
-        errors.append(QStringLiteral("%1. %2").arg(notChanged, command.error));
+    } else if (!command.message.isEmpty()) {
+        errors.append(QStringLiteral("%1. %2").arg(notChanged, command.message));
     } else if (const std::optional<QByteArray> line = SystemText::encode(command.line); !line) {
         errors.append(QStringLiteral("%1. The program's folder \"%2\" has characters that %3 "
                                      "cannot hold, in which Zentaro.ini is written.")
@@ -110,7 +110,7 @@ void setting::saveConfiguration()
         const WriteResult written
             = INI_Files::WriteIniValue(m_iniFilePath->text(), "Options", "AccountingScript", *line);
         if (!written.ok())
-            errors.append(QStringLiteral("%1. %2").arg(notChanged, written.error));
+            errors.append(QStringLiteral("%1. %2").arg(notChanged, written.message));
         else
             sender = command.sender;
     }

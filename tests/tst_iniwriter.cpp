@@ -171,7 +171,7 @@ void TestIniWriter::edits()
     const QString path = dir.filePath("Zentaro.ini");
     TestFiles::write(path, before);
     const WriteResult result = INI_Files::WriteIniValue(path, section, key, value);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     const QByteArray written = TestFiles::read(path);
     QVERIFY2(written == after, qPrintable(TestFiles::firstDifference(written, after)));
     // The reader finds what was written, and so does the platform's own.
@@ -245,8 +245,8 @@ void TestIniWriter::refusals()
     TestFiles::write(path, before);
     const WriteResult result = INI_Files::WriteIniValue(path, section, key, value);
     QVERIFY(!result.ok());
-    QVERIFY2(
-        result.error.contains(path) && result.error.contains(reason), qPrintable(result.error));
+    QVERIFY2(result.message.contains(path) && result.message.contains(reason),
+        qPrintable(result.message));
     QCOMPARE(TestFiles::read(path), before);
 }
 
@@ -264,7 +264,7 @@ void TestIniWriter::longestValuesReadBackWhole()
     QTemporaryDir dir;
     const QString path = dir.filePath("Zentaro.ini");
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", value);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(INI_Files::ReadIniValue(path, "Options", "AccountingScript"), value);
     if (const auto platform = TestFiles::platformIniValue(path, "Options", "AccountingScript"))
         QCOMPARE(*platform, value);
@@ -275,7 +275,7 @@ void TestIniWriter::createsMissingFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("Zentaro.ini");
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "v");
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(TestFiles::read(path), QByteArray("[Options]\r\nAccountingScript=v\r\n"));
 #ifndef Q_OS_WIN
     const mode_t mask = ::umask(0);
@@ -307,7 +307,7 @@ void TestIniWriter::unchangedValueTouchesNothing()
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "v");
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains("read-only"), qPrintable(result.error));
+    QVERIFY2(result.message.contains("read-only"), qPrintable(result.message));
 }
 
 // What stands in a write's way; each is set up in one switch.
@@ -391,9 +391,9 @@ void TestIniWriter::failuresLeaveFileAsItWas()
 
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "v");
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+    QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     if (!path.isEmpty())
-        QVERIFY2(result.error.contains(path), qPrintable(result.error));
+        QVERIFY2(result.message.contains(path), qPrintable(result.message));
     QCOMPARE(TestFiles::read(folder + "/Zentaro.ini"), contents);
     QCOMPARE(TestFiles::entries(folder), before);
 }
@@ -413,8 +413,8 @@ void TestIniWriter::fullDisk()
     const WriteResult result
         = INI_Files::WriteIniValue(path, "Options", "AccountingScript", QByteArray(200, 'v'));
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains("disk is full") && result.error.contains(path),
-        qPrintable(result.error));
+    QVERIFY2(result.message.contains("disk is full") && result.message.contains(path),
+        qPrintable(result.message));
     QCOMPARE(TestFiles::read(path), contents);
     QCOMPARE(TestFiles::entries(dir.path()), (QStringList {"Zentaro.ini", "filler"}));
 }
@@ -436,7 +436,7 @@ void TestIniWriter::keepsModeOwnerAndLinks()
 
     const QString path = dir.filePath("Zentaro.ini");
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "new");
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QVERIFY(QFileInfo(path).isSymLink());
     QVERIFY(QFileInfo(dir.filePath("abs.ini")).isSymLink());
     QCOMPARE(TestFiles::read(real), QByteArray("[Options]\r\nAccountingScript=new\r\n"));
@@ -484,7 +484,7 @@ void TestIniWriter::readOnlyFolderRewritesInPlace()
     else
         QFile::setPermissions(
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(TestFiles::read(path), QByteArray("[Options]\r\nAccountingScript=v\r\n"));
     QCOMPARE(TestFiles::entries(folder), QStringList {"Zentaro.ini"});
 }

@@ -44,7 +44,7 @@ int main(int argc, char **argv)
         const WriteResult result
             = INI_Files::WriteIniValue(FilePath::fromNative(argv[2]), argv[3], argv[4], argv[5]);
         if (!result.ok()) {
-            std::fprintf(stderr, "%s\n", result.error.toLocal8Bit().constData());
+            std::fprintf(stderr, "%s\n", result.message.toLocal8Bit().constData());
             return 1;
         }
         return 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WriteResult.h"
+#include "Result.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -51,10 +51,9 @@ enum class Links { Follow, Refuse };
 // Reads a whole regular file, following links unless told to refuse a path
 // that is one (Link). Anything else -- a folder, a FIFO, a device, a socket --
 // is never opened for reading, so a wrong path can never block or stream
-// without end. reason, when given, says in plain words why the contents
-// could not be read ("" for Ok).
-ReadStatus readRegularFile(const FilePath &path, QByteArray &contents, qint64 maxSize,
-    QString *reason = nullptr, Links links = Links::Follow);
+// without end. The contents, or why they could not be read.
+ReadResult<QByteArray> readRegularFile(
+    const FilePath &path, qint64 maxSize, Links links = Links::Follow);
 
 // Why a read did not give a file's contents, in plain words ("" for Ok),
 // for the platform files: they give the words for what only they can tell,
@@ -90,7 +89,7 @@ struct AtomicWriteOptions
 // The change a rewrite makes: new contents, nothing to do, or why not.
 struct Change
 {
-    QString error; // why the change cannot be made; empty when it can
+    QString message; // why the change cannot be made; empty when it can
     bool changed = false; // false when the file already says it
     QByteArray contents; // the new file, when changed
 };

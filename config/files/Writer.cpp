@@ -85,8 +85,8 @@ WriteResult write(const FilePath &path, const std::function<Change(const QByteAr
                     "it is being written by another program; try again when that is done"));
         }
         const Change wanted = change(current);
-        if (!wanted.error.isEmpty())
-            return failure(wanted.error);
+        if (!wanted.message.isEmpty())
+            return failure(wanted.message);
         if (!wanted.changed)
             return WriteResult::success();
         if (readFirst && beforeReplace())

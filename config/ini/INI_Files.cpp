@@ -277,12 +277,12 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
     FileIo::Change edit;
     const QByteArray sectionName = withoutSpaces(section);
     const QByteArray keyName = withoutSpaces(key);
-    edit.error = refusal(sectionName, keyName, value);
-    if (!edit.error.isEmpty())
+    edit.message = refusal(sectionName, keyName, value);
+    if (!edit.message.isEmpty())
         return edit;
     if (contents.startsWith(Utf16BeBom)) {
-        edit.error = QStringLiteral("the file is UTF-16 text with the high byte first, which "
-                                    "Zentaro cannot read; it is left as it is");
+        edit.message = QStringLiteral("the file is UTF-16 text with the high byte first, which "
+                                      "Zentaro cannot read; it is left as it is");
         return edit;
     }
     const QByteArray written = encoded(value);
@@ -290,7 +290,7 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
     // quoted value: refuse what it could not read whole.
     const qsizetype limit = written.size() == value.size() ? MaxValueBytes : MaxValueBytes - 1;
     if (value.size() > limit) {
-        edit.error
+        edit.message
             = QStringLiteral("the value is %1 bytes long, and Zentaro reads at most %2 "
                              "bytes of it%3")
                   .arg(value.size())
@@ -301,7 +301,7 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
 
     if (isUtf16Le(contents)) {
         if (contents.size() % 2 != 0) {
-            edit.error = QStringLiteral("the file is not valid UTF-16 text");
+            edit.message = QStringLiteral("the file is not valid UTF-16 text");
             return edit;
         }
         Units<char16_t> sectionUnits;
@@ -309,9 +309,9 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
         Units<char16_t> valueUnits;
         if (!toUnits(sectionName, sectionUnits) || !toUnits(keyName, keyUnits)
             || !toUnits(written, valueUnits)) {
-            edit.error = QStringLiteral("the text is not valid %1, so it cannot be stored in "
-                                        "this UTF-16 file")
-                             .arg(SystemText::name());
+            edit.message = QStringLiteral("the text is not valid %1, so it cannot be stored in "
+                                          "this UTF-16 file")
+                               .arg(SystemText::name());
             return edit;
         }
         const Units<char16_t> units = unitsOfUtf16Le(contents);
@@ -335,15 +335,12 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
 
 QByteArray ReadIniValue(const FilePath &path, const QByteArray &section, const QByteArray &key)
 {
-    QString unreadable; // reads as ""
-    return valueIn(readIniFile(path, unreadable), section, key);
+    return valueIn(readIniFile(path).value, section, key); // unreadable reads as ""
 }
 
-QByteArray readIniFile(const FilePath &path, QString &error)
+ReadResult<QByteArray> readIniFile(const FilePath &path)
 {
-    QByteArray contents;
-    FileIo::readRegularFile(path, contents, MaxFileBytes, &error);
-    return contents;
+    return FileIo::readRegularFile(path, MaxFileBytes);
 }
 
 QByteArray backupFolder()

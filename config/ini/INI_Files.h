@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileIo.h"
-#include "WriteResult.h"
+#include "Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,10 +32,9 @@ WriteResult WriteIniValue(const FilePath &path, const QByteArray &section, const
 // rewritten: FileIo::stateFolder()/backups.
 QByteArray backupFolder();
 
-// The whole file, for several lookups with valueIn; when it cannot be read
-// (a missing file included), error says why in plain words and nothing is
-// returned.
-QByteArray readIniFile(const FilePath &path, QString &error);
+// The whole file, for several lookups with valueIn, or why it cannot be read
+// (a missing file included).
+ReadResult<QByteArray> readIniFile(const FilePath &path);
 
 // The same as ReadIniValue on file contents in memory.
 QByteArray valueIn(const QByteArray &contents, const QByteArray &section, const QByteArray &key);

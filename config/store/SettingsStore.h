@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Result.h"
 #include "StoreEntries.h"
-#include "WriteResult.h"
 
 #include <QString>
 
@@ -18,13 +18,12 @@ public:
     QString ReadSetting(
         const QString &application, const QString &section, const QString &key) const
     {
-        QString ignored;
-        return readSetting(application, section, key, ignored);
+        return readValue(application, section, key).value;
     }
-    // The same; a value that is there but cannot be used (too large, not
-    // text, not a plain file) reads as "" and problem says why in plain words.
-    virtual QString readSetting(const QString &application, const QString &section,
-        const QString &key, QString &problem) const = 0;
+    // The same, with why a value that is there cannot be used (too large, not
+    // text, not a plain file); such a value reads as "".
+    virtual ReadResult<QString> readValue(
+        const QString &application, const QString &section, const QString &key) const = 0;
     virtual WriteResult WriteSetting(const QString &application, const QString &section,
         const QString &key, const QString &value)
         = 0;
@@ -34,9 +33,9 @@ public:
     {
         return ReadSetting(Store::application(), entry.sectionName(), entry.keyName());
     }
-    QString readSetting(const StoreEntry &entry, QString &problem) const
+    ReadResult<QString> readValue(const StoreEntry &entry) const
     {
-        return readSetting(Store::application(), entry.sectionName(), entry.keyName(), problem);
+        return readValue(Store::application(), entry.sectionName(), entry.keyName());
     }
     WriteResult WriteSetting(const StoreEntry &entry, const QString &value)
     {

@@ -196,7 +196,8 @@ void TestHostile::longPathsAndNames()
     const WriteResult result
         = INI_Files::WriteIniValue(tooLong, "Options", "AccountingScript", "v");
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.endsWith("the path is too long."), qPrintable(result.error.right(80)));
+    QVERIFY2(
+        result.message.endsWith("the path is too long."), qPrintable(result.message.right(80)));
 
     // Long section, key and value names.
     const QString path = m_fixture->dir() + "/names.ini";
@@ -204,7 +205,7 @@ void TestHostile::longPathsAndNames()
     const QByteArray key(10000, 'k');
     const WriteResult tooLongValue
         = INI_Files::WriteIniValue(path, section, key, QByteArray(100000, 'v'));
-    QVERIFY2(tooLongValue.error.contains("reads at most 254"), qPrintable(tooLongValue.error));
+    QVERIFY2(tooLongValue.message.contains("reads at most 254"), qPrintable(tooLongValue.message));
     QVERIFY(INI_Files::WriteIniValue(path, section, key, QByteArray(254, 'v')).ok());
     QCOMPARE(INI_Files::ReadIniValue(path, section, key), QByteArray(254, 'v'));
 
@@ -212,7 +213,7 @@ void TestHostile::longPathsAndNames()
     const WriteResult stored
         = m_fixture->store().WriteSetting("Welcora", "setting", QString(300, 'k'), "v");
     QVERIFY(!stored.ok());
-    QVERIFY2(stored.error.contains("too long"), qPrintable(stored.error));
+    QVERIFY2(stored.message.contains("too long"), qPrintable(stored.message));
 }
 
 void TestHostile::pathThatIsNotUtf8()

@@ -166,7 +166,7 @@ void TestReplace::keepsAclAndExtendedAttributes()
     const struct stat before = statOf(zentaroIni());
 
     const WriteResult result = setScript(zentaroIni());
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(TestFiles::read(zentaroIni()), Replaced);
     const struct stat after = statOf(zentaroIni());
     QVERIFY(after.st_ino != before.st_ino); // replaced, not rewritten
@@ -191,7 +191,7 @@ void TestReplace::keepsOwnerGroupAndSetIdBits()
     QCOMPARE(::chmod(path.constData(), 02664), 0);
     const struct stat before = statOf(zentaroIni());
     const WriteResult result = setScript(zentaroIni());
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     const struct stat after = statOf(zentaroIni());
     QVERIFY(after.st_ino != before.st_ino);
     QCOMPARE(after.st_uid, uid_t(TestFiles::NobodyId));
@@ -267,16 +267,17 @@ void TestReplace::inPlaceOnlyAfterABackup()
     folder.reset();
 
     if (refusal.isEmpty()) {
-        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY2(result.ok(), qPrintable(result.message));
         QCOMPARE(TestFiles::read(zentaroIni()), Replaced);
         QCOMPARE(statOf(zentaroIni()).st_ino, before.st_ino); // in place
         QCOMPARE(TestFiles::entries(state() + "/Welcora/backups"), QStringList());
     } else {
-        QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
+        QVERIFY2(result.message.contains(refusal), qPrintable(result.message));
         QCOMPARE(TestFiles::read(zentaroIni()), Original);
     }
     if (why == InPlace::EarlierWriteInterrupted) {
-        QVERIFY2(result.error.contains(backupOf(state(), zentaroIni())), qPrintable(result.error));
+        QVERIFY2(
+            result.message.contains(backupOf(state(), zentaroIni())), qPrintable(result.message));
         QCOMPARE(TestFiles::read(backupOf(state(), zentaroIni())), QByteArray("an older copy"));
     }
     QCOMPARE(TestFiles::entries(m_dir->filePath("zentaro")), QStringList {"Zentaro.ini"});
@@ -314,10 +315,10 @@ void TestReplace::fullDiskWithoutFallocate()
     const WriteResult result = setScript(path, QByteArray(200, 'v'));
     folder.reset();
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains("the disk is full") && result.error.contains(path),
-        qPrintable(result.error));
+    QVERIFY2(result.message.contains("the disk is full") && result.message.contains(path),
+        qPrintable(result.message));
     if (inPlace)
-        QVERIFY2(result.error.contains("left as it was"), qPrintable(result.error));
+        QVERIFY2(result.message.contains("left as it was"), qPrintable(result.message));
     QCOMPARE(TestFiles::read(path), contents);
     QCOMPARE(TestFiles::entries(disk + "/zentaro"), QStringList {"Zentaro.ini"});
     QCOMPARE(TestFiles::entries(state() + "/Welcora/backups"), QStringList());
@@ -333,15 +334,15 @@ void TestReplace::waitsForAWriterThatHasTheFileOpen()
     QElapsedTimer waited;
     waited.start();
     const WriteResult refused = setScript(zentaroIni());
-    QVERIFY2(refused.error.contains("being written by another program; try again"),
-        qPrintable(refused.error));
+    QVERIFY2(refused.message.contains("being written by another program; try again"),
+        qPrintable(refused.message));
     QVERIFY(waited.elapsed() >= 1000); // it waited a little first
     QCOMPARE(TestFiles::read(zentaroIni()), Original);
 
     writer.closeWriteChannel();
     QVERIFY(writer.waitForFinished(10000));
     const WriteResult result = setScript(zentaroIni());
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(TestFiles::read(zentaroIni()), Replaced);
 }
 
@@ -355,7 +356,7 @@ void TestReplace::readsAgainWhenTheFileChangesUnderIt()
             TestFiles::write(zentaroIni(), Original + "[Host]\r\nWritten=1\r\n");
     });
     const WriteResult result = setScript(zentaroIni());
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(calls, 2);
     QCOMPARE(TestFiles::read(zentaroIni()),
         QByteArray("[ODBC]\r\nUserDBDatasource=zen\r\n\r\n[Options]\r\nLogging=1\r\n"
@@ -370,8 +371,8 @@ void TestReplace::refusesAFileThatKeepsChanging()
             zentaroIni(), Original + "; change " + QByteArray::number(++calls) + "\r\n");
     });
     const WriteResult result = setScript(zentaroIni());
-    QVERIFY2(result.error.contains("kept changing while it was being written"),
-        qPrintable(result.error));
+    QVERIFY2(result.message.contains("kept changing while it was being written"),
+        qPrintable(result.message));
     QCOMPARE(
         TestFiles::read(zentaroIni()), Original + "; change " + QByteArray::number(calls) + "\r\n");
     QCOMPARE(TestFiles::entries(m_dir->filePath("zentaro")), QStringList {"Zentaro.ini"});
@@ -390,7 +391,7 @@ void TestReplace::oneTargetWhenTheLinkMoves()
         QFile::link(other, link);
     });
     const WriteResult result = setScript(link);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(TestFiles::read(zentaroIni()), Replaced);
     QCOMPARE(TestFiles::read(other), QByteArray("[Other]\r\n"));
     QCOMPARE(QFileInfo(link).symLinkTarget(), other);
@@ -402,7 +403,7 @@ void TestReplace::longestFileName()
     const QString path = m_dir->filePath("zentaro/" + QString(251, 'z') + ".ini");
     TestFiles::write(path, Original);
     const WriteResult result = setScript(path);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(TestFiles::read(path), Replaced);
 }
 

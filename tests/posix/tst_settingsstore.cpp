@@ -71,7 +71,7 @@ void TestSettingsStore::roundTripExactBytes()
     QTemporaryDir dir;
     FolderSettingsStore store(dir.path());
     const WriteResult result = store.WriteSetting(Store::Message, value);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(TestFiles::read(dir.filePath("Welcora/setting/message")), value.toUtf8());
     QCOMPARE(store.ReadSetting(Store::Message), value);
     QCOMPARE(TestFiles::entries(dir.filePath("Welcora/setting")), QStringList {"message"});
@@ -133,8 +133,8 @@ void TestSettingsStore::defaultRootFollowsXdg()
     QCOMPARE(root, QString());
     FolderSettingsStore nowhere(root);
     const WriteResult result = nowhere.WriteSetting(Store::IspName, "x");
-    QVERIFY2(result.error.contains("no configuration folder (neither XDG_CONFIG_HOME nor HOME"),
-        qPrintable(result.error));
+    QVERIFY2(result.message.contains("no configuration folder (neither XDG_CONFIG_HOME nor HOME"),
+        qPrintable(result.message));
     QCOMPARE(nowhere.ReadSetting(Store::IspName), QString());
 }
 
@@ -180,14 +180,13 @@ void TestSettingsStore::neverThroughALinkNorAnotherUsersFolder()
     }
     const WriteResult result = store.WriteSetting(Store::LoginPassword, "secret");
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+    QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     QCOMPARE(TestFiles::read(dir.filePath("elsewhere/victim")), QByteArray("victim"));
     QCOMPARE(TestFiles::entries(dir.filePath("elsewhere/ODBC")), QStringList());
-    QString problem;
-    const QString read = store.readSetting(Store::LoginPassword, problem);
+    const ReadResult<QString> read = store.readValue(Store::LoginPassword);
     if (link.endsWith("Passwd")) {
-        QCOMPARE(read, QString());
-        QVERIFY2(problem.contains("symbolic link"), qPrintable(problem));
+        QCOMPARE(read.value, QString());
+        QVERIFY2(read.message.contains("symbolic link"), qPrintable(read.message));
     }
 }
 
@@ -208,8 +207,9 @@ void TestSettingsStore::unusableValuesAreNotLoaded()
     FolderSettingsStore store(dir.path());
     QVERIFY(store.WriteSetting(Store::Message, "x").ok());
     TestFiles::write(dir.filePath("Welcora/setting/message"), bytes);
-    QString said;
-    const QString value = store.readSetting(Store::Message, said);
+    const ReadResult<QString> read = store.readValue(Store::Message);
+    const QString &value = read.value;
+    const QString &said = read.message;
     if (problem.isEmpty()) {
         QCOMPARE(value.toUtf8(), bytes);
         QCOMPARE(said, QString());
@@ -257,7 +257,7 @@ void TestSettingsStore::unsafeNamesRefused()
     FolderSettingsStore store(root);
     const WriteResult result = store.WriteSetting(application, section, key, "value");
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains("cannot be used as a file name"), qPrintable(result.error));
+    QVERIFY2(result.message.contains("cannot be used as a file name"), qPrintable(result.message));
     QCOMPARE(TestFiles::entries(dir.path()), QStringList());
     QCOMPARE(store.ReadSetting(application, section, key), QString());
 }
@@ -309,9 +309,9 @@ void TestSettingsStore::failedWriteKeepsOldValue()
     const WriteResult result
         = store.WriteSetting("Welcora", section, "message", QString(100000, QLatin1Char('n')));
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains(reason), qPrintable(result.error));
-    QVERIFY2(
-        result.error.contains(dir.filePath("config/Welcora/" + section)), qPrintable(result.error));
+    QVERIFY2(result.message.contains(reason), qPrintable(result.message));
+    QVERIFY2(result.message.contains(dir.filePath("config/Welcora/" + section)),
+        qPrintable(result.message));
     QCOMPARE(store.ReadSetting(Store::Message), QString("old template"));
     QCOMPARE(TestFiles::entries(dir.filePath("config/Welcora/setting")), QStringList {"message"});
 }

@@ -102,9 +102,9 @@ void TestWindows::storeLivesWhereTheSenderReads()
     QCOMPARE(real.keyOf("Welcora", "setting"),
         QString("Software\\VB and VBA Program Settings\\Welcora\\setting"));
     // Never written: "", and no problem.
-    QString problem;
-    QCOMPARE(store().readSetting(Store::IspName, problem), QString());
-    QCOMPARE(problem, QString());
+    const ReadResult<QString> never = store().readValue(Store::IspName);
+    QCOMPARE(never.value, QString());
+    QCOMPARE(never.message, QString());
 }
 
 void TestWindows::savedValuesReadByTheSender_data()
@@ -189,7 +189,7 @@ void TestWindows::registryRefusals()
     QFETCH(QString, reason);
     const WriteResult result = store().WriteSetting(Store::application(), section, key, value);
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+    QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     QCOMPARE(store().ReadSetting(Store::application(), section, key), QString());
 }
 
@@ -206,9 +206,9 @@ void TestWindows::valueThatIsNotText()
     RegSetValueExW(key, L"UserDBLoginUser", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number),
         sizeof number);
     RegCloseKey(key);
-    QString problem;
-    QCOMPARE(store().readSetting(Store::LoginUser, problem), QString());
-    QVERIFY2(problem.contains("not text"), qPrintable(problem));
+    const ReadResult<QString> number = store().readValue(Store::LoginUser);
+    QCOMPARE(number.value, QString());
+    QVERIFY2(number.message.contains("not text"), qPrintable(number.message));
 }
 
 void TestWindows::readOnlyAttribute()
@@ -223,8 +223,8 @@ void TestWindows::readOnlyAttribute()
         const WriteResult result
             = INI_Files::WriteIniValue(path, "Options", "AccountingScript", value);
         QVERIFY(!result.ok());
-        QVERIFY2(result.error.contains("read-only") && result.error.contains(path),
-            qPrintable(result.error));
+        QVERIFY2(result.message.contains("read-only") && result.message.contains(path),
+            qPrintable(result.message));
     }
     QCOMPARE(TestFiles::read(path), contents);
     QCOMPARE(INI_Files::ReadIniValue(path, "Options", "AccountingScript"), QByteArray("old"));
@@ -250,15 +250,13 @@ void TestWindows::devicesAreNeverOpened()
 {
     // Reading returns at once with nothing; writing is refused in plain words.
     QFETCH(QString, path);
-    QString reason;
-    QByteArray contents;
-    QCOMPARE(
-        FileIo::readRegularFile(path, contents, 1024, &reason), FileIo::ReadStatus::NotRegular);
-    QCOMPARE(reason, QString("it is a device, not an ordinary file"));
+    const ReadResult<QByteArray> read = FileIo::readRegularFile(path, 1024);
+    QCOMPARE(read.value, QByteArray());
+    QCOMPARE(read.message, QString("it is a device, not an ordinary file"));
     QCOMPARE(INI_Files::ReadIniValue(path, "ODBC", "UserDBDatasource"), QByteArray());
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "v");
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains("device"), qPrintable(result.error));
+    QVERIFY2(result.message.contains("device"), qPrintable(result.message));
 }
 
 void TestWindows::replaceKeepsAclAndAttributes()
@@ -288,7 +286,7 @@ void TestWindows::replaceKeepsAclAndAttributes()
     QVERIFY2(before.contains("WD)"), qPrintable(before)); // Everyone may read
 
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "new");
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(TestFiles::read(path), QByteArray("[Options]\r\nAccountingScript=new\r\n"));
     QCOMPARE(daclOf(path), before);
     QVERIFY(GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_HIDDEN);
@@ -312,7 +310,7 @@ void TestWindows::leftoversOfAKilledWriter()
     TestFiles::write(oldCopy, "[Options]\r\nAccountingScript=older\r\n");
     const WriteResult refused = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "v");
     QVERIFY(!refused.ok());
-    QVERIFY2(refused.error.contains(oldCopy), qPrintable(refused.error));
+    QVERIFY2(refused.message.contains(oldCopy), qPrintable(refused.message));
     QCOMPARE(TestFiles::read(path), QByteArray("[Options]\r\nAccountingScript=new\r\n"));
     QCOMPARE(TestFiles::read(oldCopy), QByteArray("[Options]\r\nAccountingScript=older\r\n"));
 }
@@ -354,7 +352,7 @@ void TestWindows::replaceCutShortKeepsTheOldContents()
         CloseHandle(reader);
 
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains(path), qPrintable(result.error));
+    QVERIFY2(result.message.contains(path), qPrintable(result.message));
     QStringList copies = TestFiles::entries(dir.path()).filter(".old.tmp");
     if (obstacle == "none") {
         // Whole under its own name, and nothing else left.
@@ -367,12 +365,12 @@ void TestWindows::replaceCutShortKeepsTheOldContents()
     const QString copy = QDir::toNativeSeparators(dir.filePath(copies.first()));
     QCOMPARE(TestFiles::read(copy), old);
     QVERIFY2(
-        result.error.contains("its contents from before this write are kept in \"" + copy + "\""),
-        qPrintable(result.error));
+        result.message.contains("its contents from before this write are kept in \"" + copy + "\""),
+        qPrintable(result.message));
     // And the next write stops until the operator has seen to it.
     const WriteResult next = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "new");
     QVERIFY(!next.ok());
-    QVERIFY2(next.error.contains(copy), qPrintable(next.error));
+    QVERIFY2(next.message.contains(copy), qPrintable(next.message));
     QCOMPARE(TestFiles::read(copy), old);
 }
 

@@ -350,7 +350,7 @@ Attempt PosixWriteSteps::rewriteInPlace(const Target &target, const Identity &re
     if (WriteResult made = makePrivateFolders(FilePath::fromNative(m_options.backupFolder));
         !made.ok())
         return Attempt::failed(
-            why + QStringLiteral(", and no backup copy could be made: ") + made.error);
+            why + QStringLiteral(", and no backup copy could be made: ") + made.message);
 
     const int fd = ::open(target.path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -375,7 +375,7 @@ Attempt PosixWriteSteps::rewriteInPlace(const Target &target, const Identity &re
     if (WriteResult copied = writeAtomically(FilePath::fromNative(backup), old, copyOptions);
         !copied.ok())
         return done(Attempt::failed(
-            why + QStringLiteral(", and no backup copy could be made: ") + copied.error));
+            why + QStringLiteral(", and no backup copy could be made: ") + copied.message));
 
     const off_t oldSize = off_t(old.size());
     const off_t newSize = off_t(data.size());

@@ -177,14 +177,14 @@ ReadStatus readOpenFile(
 
 } // namespace Posix
 
-ReadStatus readRegularFile(
-    const FilePath &path, QByteArray &contents, qint64 maxSize, QString *reason, Links links)
+ReadResult<QByteArray> readRegularFile(const FilePath &path, qint64 maxSize, Links links)
 {
     int error = 0;
+    QByteArray contents;
     const ReadStatus status = readRegularFile(path, contents, maxSize, error, links);
-    if (reason)
-        *reason = reasonFor(status, error);
-    return status;
+    if (status != ReadStatus::Ok)
+        return ReadResult<QByteArray>::failure(reasonFor(status, error));
+    return ReadResult<QByteArray>::success(std::move(contents));
 }
 
 ReadStatus readRegularFile(

@@ -35,10 +35,10 @@ QString FolderSettingsStore::pathOf(
         + key;
 }
 
-QString FolderSettingsStore::readSetting(
-    const QString &application, const QString &section, const QString &key, QString &problem) const
+ReadResult<QString> FolderSettingsStore::readValue(
+    const QString &application, const QString &section, const QString &key) const
 {
-    problem.clear();
+    using Result = ReadResult<QString>;
     const QString path = pathOf(application, section, key);
     if (path.isEmpty() || m_root.isEmpty())
         return {};
@@ -48,24 +48,18 @@ QString FolderSettingsStore::readSetting(
         = FileIo::readRegularFile(path, bytes, MaxValueBytes, error, FileIo::Links::Refuse);
     if (status == FileIo::ReadStatus::Missing)
         return {};
-    if (status == FileIo::ReadStatus::TooLarge) {
-        problem
-            = QStringLiteral("\"%1\" is larger than 1 MB, more than any setting holds").arg(path);
-        return {};
-    }
-    if (status != FileIo::ReadStatus::Ok) {
-        problem = QStringLiteral("\"%1\" could not be read: %2")
-                      .arg(path, FileIo::reasonFor(status, error));
-        return {};
-    }
+    if (status == FileIo::ReadStatus::TooLarge)
+        return Result::failure(
+            QStringLiteral("\"%1\" is larger than 1 MB, more than any setting holds").arg(path));
+    if (status != FileIo::ReadStatus::Ok)
+        return Result::failure(QStringLiteral("\"%1\" could not be read: %2")
+                                   .arg(path, FileIo::reasonFor(status, error)));
     QStringDecoder utf8(QStringDecoder::Utf8,
         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString value = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        problem = QStringLiteral("\"%1\" is not UTF-8 text").arg(path);
-        return {};
-    }
-    return value;
+    if (utf8.hasError())
+        return Result::failure(QStringLiteral("\"%1\" is not UTF-8 text").arg(path));
+    return Result::success(value);
 }
 
 WriteResult FolderSettingsStore::WriteSetting(

@@ -476,10 +476,9 @@ Attempt WindowsWriteSteps::replaceWith(const QString &temporary) const
 
 } // namespace
 
-ReadStatus readRegularFile(
-    const FilePath &path, QByteArray &contents, qint64 maxSize, QString *reason, Links links)
+ReadResult<QByteArray> readRegularFile(const FilePath &path, qint64 maxSize, Links links)
 {
-    contents.clear();
+    QByteArray contents;
     std::unique_ptr<Handle> opened;
     DWORD error = 0;
     ReadStatus status = openForReading(path.display(), links, opened, error);
@@ -487,10 +486,8 @@ ReadStatus readRegularFile(
     if (status == ReadStatus::Ok)
         status = readOpened(opened->h, contents, maxSize, ignored, error);
     if (status != ReadStatus::Ok)
-        contents.clear();
-    if (reason)
-        *reason = reasonFor(status, error);
-    return status;
+        return ReadResult<QByteArray>::failure(reasonFor(status, error));
+    return ReadResult<QByteArray>::success(std::move(contents));
 }
 
 FolderLock::FolderLock(const QByteArray &folder)

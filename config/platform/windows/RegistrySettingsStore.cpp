@@ -30,10 +30,10 @@ QString RegistrySettingsStore::keyOf(const QString &application, const QString &
     return m_base + QLatin1Char('\\') + application + QLatin1Char('\\') + section;
 }
 
-QString RegistrySettingsStore::readSetting(
-    const QString &application, const QString &section, const QString &key, QString &problem) const
+ReadResult<QString> RegistrySettingsStore::readValue(
+    const QString &application, const QString &section, const QString &key) const
 {
-    problem.clear();
+    using Result = ReadResult<QString>;
     const QString where = keyOf(application, section);
     if (where.isEmpty() || key.isEmpty() || key.contains(QChar(0)))
         return {};
@@ -48,18 +48,14 @@ QString RegistrySettingsStore::readSetting(
             RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size);
         if (status == ERROR_FILE_NOT_FOUND)
             return {};
-        if (status != ERROR_SUCCESS) {
-            problem = QStringLiteral("%1 could not be read: %2").arg(shown, reasonFor(status));
-            return {};
-        }
-        if (type != REG_SZ) {
-            problem = QStringLiteral("%1 is not text (REG_SZ)").arg(shown);
-            return {};
-        }
+        if (status != ERROR_SUCCESS)
+            return Result::failure(
+                QStringLiteral("%1 could not be read: %2").arg(shown, reasonFor(status)));
+        if (type != REG_SZ)
+            return Result::failure(QStringLiteral("%1 is not text (REG_SZ)").arg(shown));
         if (size > MaxValueBytes + sizeof(wchar_t)) { // the text and its terminator
-            problem
-                = QStringLiteral("%1 is larger than 1 MB, more than any setting holds").arg(shown);
-            return {};
+            return Result::failure(
+                QStringLiteral("%1 is larger than 1 MB, more than any setting holds").arg(shown));
         }
         std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
         DWORD got = DWORD(value.size() * sizeof(wchar_t));
@@ -69,17 +65,15 @@ QString RegistrySettingsStore::readSetting(
             continue;
         if (status == ERROR_FILE_NOT_FOUND)
             return {};
-        if (status != ERROR_SUCCESS) {
-            problem = QStringLiteral("%1 could not be read: %2").arg(shown, reasonFor(status));
-            return {};
-        }
+        if (status != ERROR_SUCCESS)
+            return Result::failure(
+                QStringLiteral("%1 could not be read: %2").arg(shown, reasonFor(status)));
         value.resize(got / sizeof(wchar_t));
         while (!value.empty() && value.back() == L'\0')
             value.pop_back(); // the terminator (or terminators) of REG_SZ
-        return QString::fromStdWString(value);
+        return Result::success(QString::fromStdWString(value));
     }
-    problem = QStringLiteral("%1 kept changing while it was read").arg(shown);
-    return {};
+    return Result::failure(QStringLiteral("%1 kept changing while it was read").arg(shown));
 }
 
 WriteResult RegistrySettingsStore::WriteSetting(

@@ -21,10 +21,10 @@ public:
     // when a name cannot be one key of the path.
     QString keyOf(const QString &application, const QString &section) const;
 
-    using SettingsStore::readSetting;
+    using SettingsStore::readValue;
     using SettingsStore::WriteSetting;
-    QString readSetting(const QString &application, const QString &section, const QString &key,
-        QString &problem) const override;
+    ReadResult<QString> readValue(
+        const QString &application, const QString &section, const QString &key) const override;
     WriteResult WriteSetting(const QString &application, const QString &section, const QString &key,
         const QString &value) override;
 
