@@ -1,7 +1,5 @@
 #include "AccountingCommand.h"
 
-#include <QStringDecoder>
-
 AccountingCommand AccountingCommand::forFolder(const FilePath &where, QChar separator)
 {
     AccountingCommand command;
@@ -11,12 +9,11 @@ AccountingCommand AccountingCommand::forFolder(const FilePath &where, QChar sepa
                               .arg(where.display(), why);
         return command;
     };
-    QStringDecoder decoder(QStringDecoder::Utf8,
-        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString folder = decoder.decode(where.native());
-    if (decoder.hasError())
+    const std::optional<QString> text = where.text();
+    if (!text)
         return refuse(QStringLiteral("has bytes that are not valid in the file system's "
                                      "encoding (UTF-8)"));
+    QString folder = *text;
     if (folder.contains(QLatin1Char('\r')) || folder.contains(QLatin1Char('\n'))
         || folder.contains(QChar(0)))
         return refuse(QStringLiteral("contains a line break"));

@@ -1,4 +1,4 @@
-#include "FileIo.h"
+#include "FileAccess.h"
 
 namespace FileIo {
 
@@ -18,7 +18,8 @@ QString readFailure(ReadStatus status, const QString &notRegular, const QString 
     case ReadStatus::Unreadable:
         return unreadable;
     case ReadStatus::TooLarge:
-        return QStringLiteral("the file is larger than 256 MB, too large for an INI file");
+        return QStringLiteral("the file is larger than %1 MB, too large for an INI file")
+            .arg(MaxFileBytes / (1024 * 1024));
     }
     return {};
 }

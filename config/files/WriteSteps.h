@@ -5,7 +5,7 @@
 // the attempts and their pauses, the check that the file is still the one
 // read, and every sentence the operator reads about it.
 
-#include "FileIo.h"
+#include "FileAccess.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,7 +40,7 @@ public:
     // the options say so; a path that can never be a file is refused.
     virtual QString resolve(const FilePath &path) = 0;
     // Its folder, whose lock keeps our writers apart.
-    virtual QByteArray folder() const = 0;
+    virtual FilePath folder() const = 0;
     // With the folder's lock held: clears away what killed writers of ours
     // left there. A leftover that may hold the only copy of a file's old
     // contents is kept, and its path given back.

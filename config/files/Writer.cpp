@@ -1,6 +1,6 @@
 // The one write loop: what every platform's write does around its own steps.
 
-#include "FileIo.h"
+#include "FileAccess.h"
 #include "WriteSteps.h"
 
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "INI_Files.h"
 
-#include "FileIo.h"
+#include "FileAccess.h"
 #include "IniScanner.h"
 #include "SystemText.h"
 
@@ -340,14 +340,14 @@ QByteArray ReadIniValue(const FilePath &path, const QByteArray &section, const Q
 
 ReadResult<QByteArray> readIniFile(const FilePath &path)
 {
-    return FileIo::readRegularFile(path, MaxFileBytes);
+    return FileIo::readRegularFile(path, FileIo::MaxFileBytes);
 }
 
-QByteArray backupFolder()
+FilePath backupFolder()
 {
     // Per user, beside the program's other state.
-    const QString state = FileIo::stateFolder();
-    return state.isEmpty() ? QByteArray() : FilePath(state + QStringLiteral("/backups")).native();
+    const FilePath state = FileIo::stateFolder();
+    return FilePath(state.isEmpty() ? QString() : state.display() + QStringLiteral("/backups"));
 }
 
 WriteResult WriteIniValue(
@@ -355,7 +355,6 @@ WriteResult WriteIniValue(
 {
     FileIo::AtomicWriteOptions options;
     options.backupFolder = backupFolder();
-    options.maxSize = MaxFileBytes;
     return FileIo::rewriteFile(
         path, [&](const QByteArray &contents) { return withValue(contents, section, key, value); },
         options);

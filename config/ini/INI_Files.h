@@ -14,8 +14,6 @@ namespace INI_Files {
 
 // The longest value the reader hands back, in bytes, as the host program sees it.
 constexpr qsizetype MaxValueBytes = 254;
-// An INI file is a few kilobytes; anything beyond this is not one.
-constexpr qint64 MaxFileBytes = qint64(256) * 1024 * 1024;
 
 // The value of key in section, or "" when the file, section or key is missing
 // or the file cannot be read. Never changes anything.
@@ -30,7 +28,7 @@ WriteResult WriteIniValue(const FilePath &path, const QByteArray &section, const
 
 // Where backup copies of files rewritten in place are kept while they are
 // rewritten: FileIo::stateFolder()/backups.
-QByteArray backupFolder();
+FilePath backupFolder();
 
 // The whole file, for several lookups with valueIn, or why it cannot be read
 // (a missing file included).

@@ -1,7 +1,7 @@
 // Replacing a file on POSIX systems: all or nothing, keeping what the file
 // carries, against our other writers and noticing those that do not lock.
 
-#include "FileIo.h"
+#include "FileAccess.h"
 #include "PosixFiles.h"
 #include "WriteSteps.h"
 
@@ -75,7 +75,7 @@ class PosixWriteSteps : public WriteSteps
 public:
     using WriteSteps::WriteSteps;
     QString resolve(const FilePath &path) override;
-    QByteArray folder() const override { return folderOf(m_resolved); }
+    FilePath folder() const override { return FilePath::fromNative(folderOf(m_resolved)); }
     QString clearLeftovers() override;
     QString examine(bool &exists) override;
     QString read(bool contentsWanted, QByteArray &contents, bool &busy) override;
@@ -325,7 +325,7 @@ QByteArray PosixWriteSteps::backupPath(const Target &target) const
     // One copy per file, named for it and told apart by its full path.
     const QByteArray tag
         = QCryptographicHash::hash(target.path, QCryptographicHash::Sha1).toHex().left(8);
-    return m_options.backupFolder + '/' + nameOf(target.path) + '.' + tag + ".backup";
+    return m_options.backupFolder.native() + '/' + nameOf(target.path) + '.' + tag + ".backup";
 }
 
 // Rewrites the file in place, for where a rename cannot keep what it needs.
@@ -347,8 +347,7 @@ Attempt PosixWriteSteps::rewriteInPlace(const Target &target, const Identity &re
                            "back over it if it is damaged, then delete the copy")
                 .arg(backupShown));
     }
-    if (WriteResult made = makePrivateFolders(FilePath::fromNative(m_options.backupFolder));
-        !made.ok())
+    if (WriteResult made = makePrivateFolders(m_options.backupFolder); !made.ok())
         return Attempt::failed(
             why + QStringLiteral(", and no backup copy could be made: ") + made.message);
 
@@ -417,7 +416,7 @@ Attempt PosixWriteSteps::rewriteInPlace(const Target &target, const Identity &re
                               .arg(backupShown))));
     }
     ::unlink(backup.constData());
-    syncFolder(m_options.backupFolder);
+    syncFolder(m_options.backupFolder.native());
     return done(Attempt::done());
 }
 
@@ -425,7 +424,7 @@ Attempt PosixWriteSteps::rewriteInPlace(const Target &target, const Identity &re
 // called with the folder's lock held, so none of them is still at work.
 QString PosixWriteSteps::clearLeftovers()
 {
-    const QByteArray folder = this->folder();
+    const QByteArray folder = folderOf(m_resolved);
     DIR *listing = ::opendir(folder.constData());
     if (!listing)
         return {};

@@ -1,4 +1,4 @@
-#include "FileIo.h"
+#include "FileAccess.h"
 
 #include "PosixFiles.h"
 
@@ -15,16 +15,6 @@
 #include <unistd.h>
 
 namespace FileIo {
-
-QByteArray encodePath(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-QString decodePath(const QByteArray &native)
-{
-    return QFile::decodeName(native);
-}
 
 QString reasonFor(int error)
 {
@@ -215,11 +205,11 @@ ReadStatus readRegularFile(
     return status;
 }
 
-FolderLock::FolderLock(const QByteArray &folder)
+FolderLock::FolderLock(const FilePath &folder)
 {
     // A folder we cannot open is one we will not be able to write in either;
     // the write itself reports that.
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     m_handle = fd;
     if (fd < 0)
         return;
@@ -293,10 +283,10 @@ QString programFileName(const QString &name)
     return name;
 }
 
-QString stateFolder()
+FilePath stateFolder()
 {
     const QString state = userFolder("XDG_STATE_HOME", ".local/state");
-    return state.isEmpty() ? QString() : state + QStringLiteral("/Welcora");
+    return FilePath(state.isEmpty() ? QString() : state + QStringLiteral("/Welcora"));
 }
 
 QString userFolder(const char *variable, const char *underHome)

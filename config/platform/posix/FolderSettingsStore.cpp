@@ -1,6 +1,6 @@
 #include "FolderSettingsStore.h"
 
-#include "FileIo.h"
+#include "FileAccess.h"
 #include "PosixFiles.h"
 
 #include <QStringDecoder>

@@ -2,7 +2,7 @@
 
 // Small pieces the POSIX side of FileIo shares between reading and writing.
 
-#include "FileIo.h"
+#include "FileAccess.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // FilePath), files are read through handles that never open a device, and a
 // file is replaced by ReplaceFileW, which keeps its ACL and attributes.
 
-#include "FileIo.h"
+#include "FileAccess.h"
 #include "WindowsFiles.h"
 #include "WriteSteps.h"
 
@@ -17,16 +17,6 @@
 #include <string>
 
 namespace FileIo {
-
-QByteArray encodePath(const QString &path)
-{
-    return path.toUtf8();
-}
-
-QString decodePath(const QByteArray &native)
-{
-    return QString::fromUtf8(native);
-}
 
 namespace Windows {
 
@@ -305,7 +295,7 @@ class WindowsWriteSteps : public WriteSteps
 public:
     using WriteSteps::WriteSteps;
     QString resolve(const FilePath &path) override;
-    QByteArray folder() const override { return m_folder.toUtf8(); }
+    FilePath folder() const override { return FilePath(m_folder); }
     QString clearLeftovers() override { return removeLeftovers(m_folder); }
     QString examine(bool &exists) override;
     QString read(bool contentsWanted, QByteArray &contents, bool &busy) override;
@@ -490,12 +480,12 @@ ReadResult<QByteArray> readRegularFile(const FilePath &path, qint64 maxSize, Lin
     return ReadResult<QByteArray>::success(std::move(contents));
 }
 
-FolderLock::FolderLock(const QByteArray &folder)
+FolderLock::FolderLock(const FilePath &folder)
 {
     // A mutex named after the folder, for this session: our writers wait
     // for each other; a writer that dies lets go of it.
     const QByteArray id = QCryptographicHash::hash(
-        fullPath(QString::fromUtf8(folder)).toLower().toUtf8(), QCryptographicHash::Sha1)
+        fullPath(folder.native()).toLower().toUtf8(), QCryptographicHash::Sha1)
                               .toHex();
     const std::wstring name = wide(QStringLiteral("Local\\Welcora-folder-") + QLatin1String(id));
     HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
@@ -543,10 +533,10 @@ QString programFileName(const QString &name)
     return name + QStringLiteral(".exe");
 }
 
-QString stateFolder()
+FilePath stateFolder()
 {
     const QString local = qEnvironmentVariable("LOCALAPPDATA");
-    return local.isEmpty() ? QString() : local + QStringLiteral("\\Welcora");
+    return FilePath(local.isEmpty() ? QString() : local + QStringLiteral("\\Welcora"));
 }
 
 } // namespace FileIo

@@ -1,0 +1,91 @@
+#pragma once
+
+// The file layer as the INI files and the settings store use it, and as each
+// platform implements it (config/platform/<platform>). Nothing outside
+// config/ includes this.
+
+#include "FileIo.h"
+
+namespace FileIo {
+
+// The largest file that is read or changed: an INI file is a few kilobytes,
+// so anything beyond this is not one.
+constexpr qint64 MaxFileBytes = qint64(256) * 1024 * 1024;
+
+enum class ReadStatus { Ok, Missing, Folder, NotRegular, Link, Unreadable, TooLarge };
+
+// Why a read did not give a file's contents, in plain words ("" for Ok),
+// for the platform files: they give the words for what only they can tell,
+// a file that is not an ordinary one and the system's own error.
+QString readFailure(ReadStatus status, const QString &notRegular, const QString &unreadable);
+
+// "Could not write "<path>": <reason>." -- or, for an empty path, that none was given.
+WriteResult writeFailure(const FilePath &path, const QString &reason);
+
+struct AtomicWriteOptions
+{
+    // Make the written file readable and writable by its owner alone; when
+    // false, it keeps the access of the file it replaces (a new file gets
+    // the usual access of a new file). Linux only: on Windows the file keeps
+    // its ACL, and a new one inherits its folder's.
+    bool ownerOnly = false;
+    // Follow symbolic links and replace the file they finally point to; when
+    // false, a link is refused.
+    bool followLinks = true;
+    // Refuse to replace a file its permissions protect. A read-only file
+    // (the read-only attribute; no write bit for anyone) counts as such even
+    // for root or an administrator.
+    bool respectFilePermissions = true;
+    // Where a replacement cannot keep what the file needs (the folder refuses
+    // a new file, or a new file could not carry the file's owner or
+    // permissions), the file is rewritten in place, but only after a
+    // complete, flushed copy of it has been written into this folder. Empty:
+    // such a write is refused. Linux only: Windows refuses such a write.
+    FilePath backupFolder {QString()};
+    // The largest file that is read to be changed.
+    qint64 maxSize = MaxFileBytes;
+};
+
+// Reads the file that path finally names, asks change for its new contents
+// and replaces it: all or nothing. Links are resolved once, and that one
+// file is locked against our other writers, read and replaced. At every
+// moment, and after a kill at any moment, the file holds its old contents
+// or its new ones, or the old contents are in a copy that the message names;
+// what our writers leave behind when killed is cleared by the next. The
+// replacement keeps what the file carries (owner and permissions or ACL,
+// attributes). A file that is open for writing by another program (where
+// that can be seen), or that changes between the read and the replace, is
+// read again, a few times, then refused. 'path' names the file in messages.
+WriteResult rewriteFile(const FilePath &path,
+    const std::function<Change(const QByteArray &current)> &change,
+    const AtomicWriteOptions &options);
+
+// The same for contents that do not depend on what the file holds.
+WriteResult writeAtomically(
+    const FilePath &path, const QByteArray &contents, const AtomicWriteOptions &options);
+
+// Holds an exclusive lock on a folder, so that two of our writers never
+// read-modify-write a file in it at once (the second would undo the first)
+// and a writer may clear away what killed writers left there. Writers that
+// do not lock are not stopped; rewriteFile notices their changes.
+class FolderLock
+{
+public:
+    explicit FolderLock(const FilePath &folder);
+    ~FolderLock();
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+    // False when another writer held the lock for too long.
+    bool busy() const { return m_busy; }
+
+private:
+    qintptr m_handle = -1; // the platform's handle of the lock
+    bool m_busy = false;
+};
+
+// Where this user's state of the program is kept (backup copies among it):
+// $XDG_STATE_HOME/Welcora, or ~/.local/state/Welcora, on Linux;
+// %LOCALAPPDATA%\Welcora on Windows. Empty when the system names no such place.
+FilePath stateFolder();
+
+} // namespace FileIo
