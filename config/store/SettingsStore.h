@@ -15,6 +15,11 @@ class SettingsStore
 public:
     virtual ~SettingsStore() = default;
 
+    // A template is a few kilobytes; a larger value (in the store's own
+    // encoding: UTF-8 in files, UTF-16 in the registry) is neither saved
+    // nor loaded.
+    static constexpr qint64 MaxValueBytes = 1024 * 1024;
+
     QString ReadSetting(
         const QString &application, const QString &section, const QString &key) const
     {

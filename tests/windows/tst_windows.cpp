@@ -206,9 +206,9 @@ void TestWindows::valueThatIsNotText()
     RegSetValueExW(key, L"UserDBLoginUser", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number),
         sizeof number);
     RegCloseKey(key);
-    const ReadResult<QString> number = store().readValue(Store::LoginUser);
-    QCOMPARE(number.value, QString());
-    QVERIFY2(number.message.contains("not text"), qPrintable(number.message));
+    const ReadResult<QString> read = store().readValue(Store::LoginUser);
+    QCOMPARE(read.value, QString());
+    QVERIFY2(read.message.contains("not text"), qPrintable(read.message));
 }
 
 void TestWindows::readOnlyAttribute()

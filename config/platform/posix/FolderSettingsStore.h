@@ -16,9 +16,6 @@ public:
     // $XDG_CONFIG_HOME, or ~/.config; "" when neither variable is set.
     static QString defaultRoot();
 
-    // A template is a few kilobytes; a larger value is not loaded.
-    static constexpr qint64 MaxValueBytes = 1024 * 1024;
-
     // Where a value lives; empty when a name cannot safely be a file name.
     QString pathOf(const QString &application, const QString &section, const QString &key) const;
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "SystemText.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QStringDecoder>
 
 #include <optional>
 
@@ -20,15 +21,11 @@ inline QString toDisplay(const Type &native)
 {
     return QFile::decodeName(native);
 }
-// The path's text exactly, or nothing where its bytes are not UTF-8.
+// The path's text exactly, or nothing where its bytes are not UTF-8 (the
+// system's text here).
 inline std::optional<QString> toText(const Type &native)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8,
-        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(native);
-    if (utf8.hasError())
-        return std::nullopt;
-    return text;
+    return SystemText::decode(native);
 }
 
 } // namespace NativePath

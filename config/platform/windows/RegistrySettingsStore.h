@@ -13,10 +13,6 @@ public:
     static QString defaultBase() { return QStringLiteral("Software\\VB and VBA Program Settings"); }
     explicit RegistrySettingsStore(const QString &base = defaultBase());
 
-    // A template is a few kilobytes; a larger value (in UTF-16 bytes) is
-    // neither saved nor loaded.
-    static constexpr qint64 MaxValueBytes = 1024 * 1024;
-
     // The key that holds a section's values, below HKEY_CURRENT_USER; empty
     // when a name cannot be one key of the path.
     QString keyOf(const QString &application, const QString &section) const;
