@@ -347,7 +347,7 @@ Attempt PosixWriteSteps::rewriteInPlace(const Target &target, const Identity &re
                            "back over it if it is damaged, then delete the copy")
                 .arg(backupShown));
     }
-    if (WriteResult made = makePrivateFolders(m_options.backupFolder); !made.ok())
+    if (WriteResult made = createPrivateFolders(m_options.backupFolder); !made.ok())
         return Attempt::failed(
             why + QStringLiteral(", and no backup copy could be made: ") + made.message);
 

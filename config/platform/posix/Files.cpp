@@ -242,7 +242,7 @@ WriteResult fileInTheWay(const FilePath &folder)
 
 } // namespace
 
-WriteResult makePrivateFolders(const FilePath &path)
+WriteResult createPrivateFolders(const FilePath &path)
 {
     const mode_t mode = 0700;
     const QByteArray native = path.native();
@@ -254,7 +254,7 @@ WriteResult makePrivateFolders(const FilePath &path)
     }
     const QByteArray parent = Posix::folderOf(native);
     if (parent != native && parent != "/" && parent != ".") {
-        if (WriteResult made = makePrivateFolders(FilePath::fromNative(parent)); !made.ok())
+        if (WriteResult made = createPrivateFolders(FilePath::fromNative(parent)); !made.ok())
             return made;
     }
     if (::mkdir(native.constData(), mode) == 0) {
@@ -298,7 +298,7 @@ QString userFolder(const char *variable, const char *underHome)
     return home.isEmpty() ? QString() : home + QLatin1Char('/') + QLatin1String(underHome);
 }
 
-WriteResult makePrivateFolder(const FilePath &path)
+WriteResult securePrivateFolder(const FilePath &path)
 {
     const QByteArray native = path.native();
     auto refused = [&path](const QString &reason) {

@@ -76,11 +76,11 @@ WriteResult FolderSettingsStore::WriteSetting(
         return WriteResult::failure(
             QStringLiteral("Could not save settings: there is no configuration folder (neither "
                            "XDG_CONFIG_HOME nor HOME is set)."));
-    if (WriteResult made = FileIo::makePrivateFolders(m_root); !made.ok())
+    if (WriteResult made = FileIo::createPrivateFolders(m_root); !made.ok())
         return made;
     for (const QString &folder : {m_root + QLatin1Char('/') + application,
              m_root + QLatin1Char('/') + application + QLatin1Char('/') + section}) {
-        if (WriteResult made = FileIo::makePrivateFolder(folder); !made.ok())
+        if (WriteResult made = FileIo::securePrivateFolder(folder); !made.ok())
             return made;
     }
     FileIo::AtomicWriteOptions options;

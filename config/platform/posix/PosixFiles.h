@@ -22,7 +22,7 @@ ReadStatus readRegularFile(
 // Makes sure a folder is private to this user: created 0700 where missing,
 // closed to others (0700) where it is open to them; refused where it is a
 // symbolic link, not a folder, or belongs to another user.
-WriteResult makePrivateFolder(const FilePath &path);
+WriteResult securePrivateFolder(const FilePath &path);
 
 // $VARIABLE when it holds an absolute path, else $HOME/underHome; "" when
 // neither is set. The per-user folders of the XDG base directories.
@@ -30,7 +30,7 @@ QString userFolder(const char *variable, const char *underHome);
 
 // Creates a folder (and missing parents) private to this user (0700),
 // whatever the umask.
-WriteResult makePrivateFolders(const FilePath &path);
+WriteResult createPrivateFolders(const FilePath &path);
 
 } // namespace FileIo
 
