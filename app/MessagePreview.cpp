@@ -19,7 +19,11 @@ void putTextInScrollArea(QMessageBox &box, const QScreen *screen)
     // QMessageBox sizes itself to its label and wraps long lines; the label
     // goes into a scroll area instead, sized to the text or to the screen,
     // whichever is smaller.
-    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    QLabel *label = nullptr;
+    for (QLabel *candidate : box.findChildren<QLabel *>()) {
+        if (candidate->text() == box.text())
+            label = candidate; // the box's own label, whatever Qt names it
+    }
     auto *grid = qobject_cast<QGridLayout *>(box.layout());
     if (!label || !grid || !screen)
         return;

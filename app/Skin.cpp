@@ -12,5 +12,4 @@ void Skin::apply(QWidget *window)
     QFile sheet(QStringLiteral(":/skin/welcora.qss"));
     if (sheet.open(QIODevice::ReadOnly))
         window->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-    ++m_applied;
 }

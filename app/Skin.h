@@ -14,8 +14,4 @@ public:
     explicit Skin(QObject *parent = nullptr);
 
     void apply(QWidget *window);
-    int timesApplied() const { return m_applied; }
-
-private:
-    int m_applied = 0;
 };

@@ -8,7 +8,7 @@ const QList<Control> &controls()
 {
     // clang-format off
     static const QList<Control> table = {
-        // name         kind               page         caption                  left  top   width height order names         autoSize
+        // name         kind               page         caption                  left  top   width height order buddy         autoSize
         {"message",     Kind::TemplateBox, MessagePage, "",                      120,  600,  6135, 3435,  1,  nullptr,       false},
         {"savebtn",     Kind::Button,      MessagePage, "Save",                  5100, 4140, 1155, 315,   2,  nullptr,       false},
         {"reloadbtn",   Kind::Button,      MessagePage, "Reload",                3690, 4140, 1155, 315,   3,  nullptr,       false},

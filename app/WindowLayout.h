@@ -21,7 +21,7 @@ struct Control
     const char *caption; // or initial text
     int left, top, width, height;
     int order; // focus order; 0 for none
-    const char *names; // the box a label names, if any
+    const char *buddy; // the box a label names (its buddy, as Qt says), if any
     bool autoSize; // a label that sizes itself to its caption
 };
 

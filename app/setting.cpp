@@ -148,10 +148,10 @@ void setting::describeForAccessibility()
 {
     // A box is named by the label beside it, which also takes its mnemonic.
     for (const Control &c : controls()) {
-        if (c.kind != Kind::Label || !c.names)
+        if (c.kind != Kind::Label || !c.buddy)
             continue;
         auto *label = findChild<QLabel *>(QString::fromLatin1(c.name));
-        QWidget *box = findChild<QWidget *>(QString::fromLatin1(c.names));
+        QWidget *box = findChild<QWidget *>(QString::fromLatin1(c.buddy));
         label->setBuddy(box);
         box->setAccessibleName(label->text());
     }
@@ -224,7 +224,7 @@ void setting::fitLabelsToTheirBoxes()
                 label->height());
         };
         sizeToCaption();
-        const QWidget *box = findChild<QWidget *>(QString::fromLatin1(c.names));
+        const QWidget *box = findChild<QWidget *>(QString::fromLatin1(c.buddy));
         const int room = box->x() - label->x() - 2;
         QFont font = label->font();
         while (label->width() > room && font.pointSizeF() > 6) {
@@ -328,6 +328,6 @@ void setting::saveMessage()
 
 void setting::exitProgram()
 {
+    // As the title bar's close: the last window closed ends the program.
     close();
-    QCoreApplication::quit();
 }

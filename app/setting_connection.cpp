@@ -22,7 +22,8 @@ namespace {
 // shown with replacement characters, a password would be saved wrongly.
 std::optional<QString> odbcValue(const QByteArray &contents, const StoreEntry &entry)
 {
-    return SystemText::decode(INI_Files::valueIn(contents, "ODBC", entry.key));
+    // The store keeps them under the names Zentaro.ini gives them.
+    return SystemText::decode(INI_Files::valueIn(contents, entry.section, entry.key));
 }
 
 } // namespace

@@ -82,10 +82,12 @@ void TestWindow::windowFrame()
     const QImage icon(":/welcora.png");
     QCOMPARE(icon.format(), QImage::Format_Indexed8);
     QVERIFY(icon.colorCount() <= 16);
-    // The file dialog and the skin, applied once by Load.
+    // The file dialog, and the skin's style sheet, applied by Load.
     QCOMPARE(m_fixture->find<FileDialog>("CD1")->title(), QString("Find Zentaro Directory"));
-    QCOMPARE(m_fixture->find<Skin>("Skin1")->timesApplied(), 1);
-    QVERIFY(!w.styleSheet().isEmpty());
+    QVERIFY(m_fixture->find<Skin>("Skin1"));
+    QFile sheet(":/skin/welcora.qss");
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    QCOMPARE(w.styleSheet(), QString::fromUtf8(sheet.readAll()));
 }
 
 void TestWindow::controls_data()
