@@ -6,6 +6,7 @@
 #include "StoreEntries.h"
 #include "SystemText.h"
 #include "support/TestFiles.h"
+#include "support/TestHome.h"
 #include "support/WindowTest.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@
 
 #include <optional>
 
-class TestConnection : public QObject
+class TestConnection : public TestCase
 {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include "INI_Files.h"
 #include "SystemText.h"
 #include "support/TestFiles.h"
+#include "support/TestHome.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,7 +30,7 @@ const QStringList WineDiffers = {
     "counted after quotes",
 };
 
-class TestIniReader : public QObject
+class TestIniReader : public TestCase
 {
     Q_OBJECT
 

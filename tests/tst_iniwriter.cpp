@@ -4,6 +4,7 @@
 #include "INI_Files.h"
 #include "SystemText.h"
 #include "support/TestFiles.h"
+#include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@
 // does: it finds nothing in a "[]" section (docs/ini-rules.md, reading 5).
 const QStringList WineDiffers = {"empty names are harmless"};
 
-class TestIniWriter : public QObject
+class TestIniWriter : public TestCase
 {
     Q_OBJECT
 

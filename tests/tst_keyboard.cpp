@@ -5,6 +5,7 @@
 #include "FileDialog.h"
 #include "PasswordBox.h"
 #include "TabControl.h"
+#include "support/TestHome.h"
 #include "support/WindowTest.h"
 
 #include <QAccessible>
@@ -16,7 +17,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 
-class TestKeyboard : public QObject
+class TestKeyboard : public TestCase
 {
     Q_OBJECT
 

@@ -11,6 +11,7 @@
 
 #ifndef Q_OS_WIN
 #include "FolderSettingsStore.h"
+#include "support/TestHome.h"
 #endif
 
 #include <QAbstractButton>
@@ -25,7 +26,7 @@
 #include <QTextBlock>
 #include <QToolTip>
 
-class TestMessageCommands : public QObject
+class TestMessageCommands : public TestCase
 {
     Q_OBJECT
 

@@ -2,13 +2,14 @@
 // name instead of crashing the test program, and the box reader reads boxes
 // one after another and never waits for ever.
 
+#include "support/TestHome.h"
 #include "support/WindowTest.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 
-class TestTestSupport : public QObject
+class TestTestSupport : public TestCase
 {
     Q_OBJECT
 

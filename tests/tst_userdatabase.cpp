@@ -7,6 +7,7 @@
 #include "PasswordBox.h"
 #include "support/SilentServer.h"
 #include "support/TestFiles.h"
+#include "support/TestHome.h"
 #include "support/WindowTest.h"
 
 #include <QAbstractItemView>
@@ -19,7 +20,7 @@
 
 #include <memory>
 
-class TestUserDatabase : public QObject
+class TestUserDatabase : public TestCase
 {
     Q_OBJECT
 

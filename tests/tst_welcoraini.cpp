@@ -2,13 +2,14 @@
 // exit codes.
 
 #include "support/TestFiles.h"
+#include "support/TestHome.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestWelcoraIni : public QObject
+class TestWelcoraIni : public TestCase
 {
     Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include "Skin.h"
 #include "TabControl.h"
 #include "Version.h"
+#include "support/TestHome.h"
 #include "support/WindowTest.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 
-class TestWindow : public QObject
+class TestWindow : public TestCase
 {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 #include "FolderSettingsStore.h"
 #include "INI_Files.h"
 #include "support/TestFiles.h"
+#include "support/TestHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-class TestCrashSafety : public QObject
+class TestCrashSafety : public TestCase
 {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 #include "INI_Files.h"
 #include "PasswordBox.h"
 #include "support/TestFiles.h"
+#include "support/TestHome.h"
 #include "support/WindowTest.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@
 // Things that are not ordinary files; each is made in one switch.
 enum class Special { Fifo, Socket, Folder, DevZero, DevUrandom };
 
-class TestHostile : public QObject
+class TestHostile : public TestCase
 {
     Q_OBJECT
 

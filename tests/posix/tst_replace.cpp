@@ -7,6 +7,7 @@
 #include "FileIo.h"
 #include "INI_Files.h"
 #include "support/TestFiles.h"
+#include "support/TestHome.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -114,7 +115,7 @@ private:
 
 } // namespace
 
-class TestReplace : public QObject
+class TestReplace : public TestCase
 {
     Q_OBJECT
 

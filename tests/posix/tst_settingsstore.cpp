@@ -3,6 +3,7 @@
 
 #include "FolderSettingsStore.h"
 #include "support/TestFiles.h"
+#include "support/TestHome.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -14,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-class TestSettingsStore : public QObject
+class TestSettingsStore : public TestCase
 {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 #include "SystemText.h"
 #include "WindowsFiles.h"
 #include "support/TestFiles.h"
+#include "support/TestHome.h"
 #include "support/WindowTest.h"
 
 #include <QLineEdit>
@@ -60,7 +61,7 @@ QString daclOf(const QString &path)
 
 } // namespace
 
-class TestWindows : public QObject
+class TestWindows : public TestCase
 {
     Q_OBJECT
 
