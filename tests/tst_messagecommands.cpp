@@ -5,13 +5,13 @@
 #include "PasswordBox.h"
 #include "StoreEntries.h"
 #include "support/TestFiles.h"
+#include "support/TestHome.h"
 #include "support/WindowTest.h"
 
 #include "PlaceholderHighlighter.h"
 
 #ifndef Q_OS_WIN
 #include "FolderSettingsStore.h"
-#include "support/TestHome.h"
 #endif
 
 #include <QAbstractButton>
