@@ -9,12 +9,8 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/boxes.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/ui.sh"
 trap 'stop_started; rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # Use the display scripts/test started, or start one of our own.
 if [ -n "${WELCORA_TEST_DISPLAY:-}" ]; then
@@ -29,13 +25,8 @@ start_welcora() {
     "$bin/welcora" &
     welcora_pid=$!
     pids+=("$welcora_pid")
-    window=
-    for _ in $(seq 1 600); do
-        kill -0 "$welcora_pid" 2>/dev/null || fail "the program ended before its window opened"
-        window=$(xdotool search --onlyvisible --pid "$welcora_pid" --name '^Welcora V2.0 Setting$' 2>/dev/null | head -n 1 || true)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
+    window=$(find_window 'Welcora V2.0 Setting' 600 "$welcora_pid")
+    kill -0 "$welcora_pid" 2>/dev/null || fail "the program ended before its window opened"
     [ -n "$window" ] || fail "the window did not open"
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
     # The client area is 458 x 360 under the menu bar.
@@ -88,12 +79,7 @@ wait_for_exit() {
 # the keyboard and leaves its id in $box. No window manager runs here, so
 # nothing else would move the focus to it.
 wait_for_box() {
-    box=
-    for _ in $(seq 1 100); do
-        box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
+    box=$(find_window "$1" 100)
     [ -n "$box" ] || fail "no window titled '$1' came up"
     xdotool windowfocus --sync "$box"
     sleep 0.2
@@ -108,10 +94,7 @@ it says: $box_text"
 # Closes the box with its default button and gives the keyboard back.
 close_box() {
     key Return
-    for _ in $(seq 1 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
+    wait_window_gone "$1"
     xdotool windowfocus --sync "$window"
     sleep 0.2
 }

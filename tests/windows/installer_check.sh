@@ -11,20 +11,16 @@ version=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 setup=$build/welcora-$version-setup.exe
 zip=$build/welcora-$version-windows.zip
-export WINEPREFIX=$build/wine-install-prefix
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$here/wine-env.sh"
+source "$here/../support/ui.sh"
 [ -f "$setup" ] || fail "no installer at $setup"
 source "$here/../../scripts/xvfb.sh"
 trap 'stop_started; wineserver -k 2>/dev/null || true' EXIT
 [ -n "${DISPLAY:-}" ] || { start_xvfb 1280x1024 && export DISPLAY=$xvfb_display; }
 
 # A Windows that has never seen Welcora.
-rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
-"$here/wine-prefix" "$WINEPREFIX"
+rm -rf "$build/wine-install-prefix" "$build/wine-install-prefix.lock"
+use_wine_prefix "$build/wine-install-prefix"
 folder=$WINEPREFIX/drive_c/Program\ Files/Welcora
 shortcut=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Welcora.lnk
 
@@ -40,21 +36,12 @@ wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Welcora
 # Started once: the window opens; File, Exit ends it.
 wine 'C:\Program Files\Welcora\welcora.exe' &
 program=$!
-window=
-for _ in $(seq 1 300); do
-    window=$(xdotool search --onlyvisible --name '^Welcora V2.0 Setting$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+window=$(find_window 'Welcora V2.0 Setting')
 [ -n "$window" ] || fail "the installed program's window did not open"
 xdotool windowfocus --sync "$window"
 sleep 0.5
 xdotool key --delay 60 alt+f Up Return
-for _ in $(seq 1 100); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$program" 2>/dev/null && fail "the installed program did not end on Exit"
+wait_program_gone "$program" "the installed program, on Exit,"
 
 # The sender the operator put beside it is not ours to remove.
 echo sender >"$folder/kovrapost.exe"

@@ -9,18 +9,14 @@
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export WINEPREFIX=${WELCORA_WINEPREFIX:-$build/wine-prefix}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$here/wine-prefix" "$WINEPREFIX"
+source "$here/wine-env.sh"
+source "$here/../support/ui.sh"
+use_wine_prefix "${WELCORA_WINEPREFIX:-$build/wine-prefix}"
 work=$(mktemp -d)
 folder=$WINEPREFIX/drive_c/Welcora # where an operator would put the program
 source "$here/../../scripts/xvfb.sh"
 source "$here/../e2e/boxes.sh"
 trap 'stop_started; wineserver -k 2>/dev/null || true; rm -rf "$work" "$folder"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 if [ -n "${DISPLAY:-}" ]; then :; else
     start_xvfb 1280x1024
     export DISPLAY=$xvfb_display
@@ -59,16 +55,6 @@ type_text() {
     xdotool type --delay 30 -- "$1"
     sleep 0.3
 }
-find_window() { # title [tries, a tenth of a second each]
-    local found=
-    for _ in $(seq 1 "${2:-300}"); do
-        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-        [ -n "$found" ] && break
-        sleep 0.1
-    done
-    echo "$found"
-}
-
 wine 'C:\Welcora\welcora.exe' &
 welcora=$!
 pids+=("$welcora")
@@ -105,11 +91,7 @@ key Return
 xdotool windowfocus --sync "$window"
 sleep 0.3
 key alt+f Up Return                   # File, Exit
-for _ in $(seq 1 100); do
-    kill -0 "$welcora" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$welcora" 2>/dev/null && fail "the program did not end on Exit"
+wait_program_gone "$welcora" "the program, on Exit,"
 wineserver -w
 
 value() { # section name
