@@ -53,14 +53,6 @@ enum class Links { Follow, Refuse };
 ReadResult<QByteArray> readRegularFile(
     const FilePath &path, qint64 maxSize, Links links = Links::Follow);
 
-// The change a rewrite makes: new contents, nothing to do, or why not.
-struct Change
-{
-    QString message; // why the change cannot be made; empty when it can
-    bool changed = false; // false when the file already says it
-    QByteArray contents; // the new file, when changed
-};
-
 // For tests: runs between reading a file and replacing it, so that a test
 // can play another program that writes the file at that moment.
 void setBeforeReplaceHook(std::function<void()> hook);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <utility>
@@ -30,3 +31,15 @@ struct ReadResult
     static ReadResult success(T value) { return {std::move(value), QString()}; }
     static ReadResult failure(const QString &message) { return {T(), message}; }
 };
+
+namespace FileIo {
+
+// The change a rewrite of a file makes: new contents, nothing to do, or why not.
+struct Change
+{
+    QString message; // why the change cannot be made; empty when it can
+    bool changed = false; // false when the file already says it
+    QByteArray contents; // the new file, when changed
+};
+
+} // namespace FileIo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileIo.h"
+#include "IniText.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -11,9 +12,6 @@
 // on our side (SystemText: UTF-8 on Linux, the ANSI code page on Windows); the
 // file keeps its own encoding and every byte a change does not need.
 namespace INI_Files {
-
-// The longest value the reader hands back, in bytes, as the host program sees it.
-constexpr qsizetype MaxValueBytes = 254;
 
 // The value of key in section, or "" when the file, section or key is missing
 // or the file cannot be read. Never changes anything.
@@ -33,13 +31,5 @@ FilePath backupFolder();
 // The whole file, for several lookups with valueIn, or why it cannot be read
 // (a missing file included).
 ReadResult<QByteArray> readIniFile(const FilePath &path);
-
-// The same as ReadIniValue on file contents in memory.
-QByteArray valueIn(const QByteArray &contents, const QByteArray &section, const QByteArray &key);
-
-// The file with key=value set in section (a FileIo::Change: the new contents,
-// nothing to change, or why it cannot be done).
-FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
-    const QByteArray &key, const QByteArray &value);
 
 } // namespace INI_Files

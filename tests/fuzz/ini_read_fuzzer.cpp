@@ -1,8 +1,8 @@
 // The reader on any bytes: no crash, no hang, no sanitizer report, and never
 // more than 254 bytes back.
 
-#include "INI_Files.h"
 #include "IniFuzzInput.h"
+#include "IniText.h"
 
 #include <cstdlib>
 

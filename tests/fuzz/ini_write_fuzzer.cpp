@@ -2,8 +2,8 @@
 // the value, every other entry reads as before, and the bytes outside the one
 // changed line are untouched.
 
-#include "INI_Files.h"
 #include "IniFuzzInput.h"
+#include "IniText.h"
 
 #include <QList>
 #include <QPair>
