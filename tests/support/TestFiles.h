@@ -30,7 +30,7 @@ QStringList entries(const QString &folder);
 std::optional<QByteArray> platformIniValue(
     const QString &path, const QByteArray &section, const QByteArray &key);
 
-// What follows needs a POSIX system (TestFiles_posix.cpp). On Windows
+// What follows needs a POSIX system (support/posix/TestFiles.cpp). On Windows
 // isRoot() is false, mounts are never ok() and the other user cannot be
 // played: the rows that need them skip.
 
