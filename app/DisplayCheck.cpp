@@ -1,5 +1,7 @@
 #include "DisplayCheck.h"
 
+#include "Desktop.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -34,15 +36,8 @@ namespace DisplayCheck {
 
 bool displayUsable()
 {
-    // Only a desktop without X11 or Wayland lacks both; Qt picks its own
-    // platform when one is named.
-    const bool unixDesktop =
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-        true;
-#else
-        false;
-#endif
-    if (unixDesktop && qEnvironmentVariableIsEmpty("DISPLAY")
+    // Qt picks its own platform when one is named.
+    if (Desktop::displayFromEnvironment() && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,

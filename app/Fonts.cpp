@@ -1,5 +1,7 @@
 #include "Fonts.h"
 
+#include "Desktop.h"
+
 #include <QFile>
 #include <QFontDatabase>
 
@@ -8,11 +10,7 @@ namespace {
 
 QStringList &tahomaFiles()
 {
-#ifdef Q_OS_WIN
-    static QStringList files; // part of the system
-#else
-    static QStringList files = {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")};
-#endif
+    static QStringList files = Desktop::tahomaFiles();
     return files;
 }
 

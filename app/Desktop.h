@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+// What the window takes from the desktop it runs on; each platform folder
+// (app/platform/<platform>) answers for its own.
+namespace Desktop {
+
+// Whether a window needs a display named in the environment (DISPLAY or
+// WAYLAND_DISPLAY), as an X11 or Wayland desktop does.
+bool displayFromEnvironment();
+
+// Whether Browse opens the platform's own file dialog rather than Qt's.
+bool nativeFileDialog();
+
+// Font files that bring the dialog font (Tahoma) where the system does not
+// have it; empty where the system has it.
+QStringList tahomaFiles();
+
+} // namespace Desktop

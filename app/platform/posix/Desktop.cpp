@@ -1,0 +1,23 @@
+#include "Desktop.h"
+
+namespace Desktop {
+
+// An X11 or Wayland session names its display in the environment.
+bool displayFromEnvironment()
+{
+    return true;
+}
+
+// Qt's own dialog behaves the same on every Linux desktop.
+bool nativeFileDialog()
+{
+    return false;
+}
+
+// Wine's Tahoma, a free font of the same metrics (fonts-wine).
+QStringList tahomaFiles()
+{
+    return {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")};
+}
+
+} // namespace Desktop
