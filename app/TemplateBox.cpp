@@ -1,8 +1,9 @@
 #include "TemplateBox.h"
 
-#include "PlaceholderHighlighter.h"
+#include "PlaceholderMarks.h"
 
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QToolTip>
 
@@ -19,12 +20,34 @@ bool breaksLine(QChar c)
         || c == QChar(0xFDD0) || c == QChar(0xFDD1);
 }
 
+// A line longer than this is marked only where it is in view: laying out
+// a long line with thousands of coloured words would slow every key typed.
+constexpr int LongLine = 2000;
+
+// How a mark looks.
+QTextCharFormat markFormat(bool known)
+{
+    QTextCharFormat format;
+    if (known) {
+        format.setForeground(PlaceholderMarks::placeholderColour());
+    } else {
+        format.setForeground(PlaceholderMarks::warningColour().darker(130));
+        format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        format.setUnderlineColor(PlaceholderMarks::warningColour());
+    }
+    return format;
+}
+
 } // namespace
 
 TemplateBox::TemplateBox(QWidget *parent)
     : QPlainTextEdit(parent)
-    , m_highlighter(new PlaceholderHighlighter(document()))
+    , m_marks(new PlaceholderMarks(document()))
 {
+    connect(m_marks, &PlaceholderMarks::unfilledChanged, this, &TemplateBox::describe);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TemplateBox::hintAtCaret);
+    describe();
+
     // Text typed beside a stand-in must not take its mark.
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (!textCursor().hasSelection() && currentCharFormat().hasProperty(StoodInFor))
@@ -94,7 +117,7 @@ bool TemplateBox::viewportEvent(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const QTextCursor at = cursorForPosition(help->pos());
-        const QString tip = m_highlighter->adviceAt(at.block(), at.positionInBlock());
+        const QString tip = PlaceholderMarks::adviceAt(at.block(), at.positionInBlock());
         if (tip.isEmpty())
             QToolTip::hideText();
         else
@@ -102,4 +125,110 @@ bool TemplateBox::viewportEvent(QEvent *event)
         return true;
     }
     return QPlainTextEdit::viewportEvent(event);
+}
+
+QStringList TemplateBox::unfilledPlaceholders() const
+{
+    QStringList words = m_marks->unfilled();
+    for (QString &word : words)
+        word = PlaceholderMarks::withAdvice(word);
+    return words;
+}
+
+void TemplateBox::describe()
+{
+    QString description = tr("The message the sender sends. It fills in %username%, %IP%, "
+                             "%TimeInit% and %timeleft%.");
+    const QStringList unfilled = unfilledPlaceholders();
+    if (!unfilled.isEmpty())
+        description
+            += tr(" Not filled in by the sender: %1.").arg(unfilled.join(QStringLiteral(", ")));
+    setAccessibleDescription(description);
+}
+
+void TemplateBox::paintEvent(QPaintEvent *event)
+{
+    markWhatIsInView();
+    QPlainTextEdit::paintEvent(event);
+}
+
+void TemplateBox::markWhatIsInView()
+{
+    // The marks are drawn over the text, not laid out with it, and only
+    // those in view are given: the lines keep the layout of plain text.
+    struct Wanted
+    {
+        int start;
+        int end;
+        bool known;
+    };
+    QList<Wanted> wanted;
+    const QPointF offset = contentOffset();
+    const int left = horizontalScrollBar()->value();
+    const int width = viewport()->width();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (blockBoundingGeometry(block).translated(offset).top() > viewport()->height())
+            break;
+        int from = 0, to = block.length();
+        const QTextLayout *layout = block.layout();
+        if (block.length() > LongLine && layout && layout->lineCount() == 1) {
+            // A screen's width to either side, so that a mark is in place
+            // before it scrolls into view.
+            const QTextLine line = layout->lineAt(0);
+            from = line.xToCursor(left - width);
+            to = line.xToCursor(left + 2 * width);
+        }
+        for (const Placeholder &p : PlaceholderMarks::inLine(block)) {
+            if (p.start + p.length > from && p.start < to) {
+                const int start = block.position() + p.start;
+                wanted.append({start, start + p.length, p.known});
+            }
+        }
+    }
+
+    // The marks shown move with the text as it is edited; most keys leave
+    // them as they are wanted.
+    const QList<QTextEdit::ExtraSelection> shown = extraSelections();
+    const bool same = std::equal(wanted.begin(), wanted.end(), shown.begin(), shown.end(),
+        [](const Wanted &w, const QTextEdit::ExtraSelection &s) {
+            return s.cursor.selectionStart() == w.start && s.cursor.selectionEnd() == w.end
+                && s.format.hasProperty(QTextFormat::TextUnderlineStyle) != w.known;
+        });
+    if (same)
+        return;
+    QList<QTextEdit::ExtraSelection> marks;
+    marks.reserve(wanted.size());
+    const QTextCharFormat known = markFormat(true), unknown = markFormat(false);
+    for (const Wanted &w : wanted) {
+        QTextCursor cursor(document());
+        cursor.setPosition(w.start);
+        cursor.setPosition(w.end, QTextCursor::KeepAnchor);
+        marks.append({cursor, w.known ? known : unknown});
+    }
+    setExtraSelections(marks);
+}
+
+void TemplateBox::keyReleaseEvent(QKeyEvent *event)
+{
+    QPlainTextEdit::keyReleaseEvent(event);
+    // A tip is put away at every key; the caret's comes back once the key
+    // that moved it is let go.
+    if (!m_caretHint.isEmpty())
+        QToolTip::showText(
+            viewport()->mapToGlobal(cursorRect().bottomLeft()), m_caretHint, viewport());
+}
+
+void TemplateBox::hintAtCaret()
+{
+    const QTextCursor caret = textCursor();
+    const QString hint = caret.hasSelection()
+        ? QString()
+        : PlaceholderMarks::adviceAt(caret.block(), caret.positionInBlock());
+    if (hint == m_caretHint)
+        return;
+    if (hint.isEmpty() && QToolTip::text() == m_caretHint)
+        QToolTip::hideText();
+    m_caretHint = hint;
+    if (!hint.isEmpty())
+        QToolTip::showText(viewport()->mapToGlobal(cursorRect().bottomLeft()), hint, viewport());
 }

@@ -2,7 +2,7 @@
 
 #include <QPlainTextEdit>
 
-class PlaceholderHighlighter;
+class PlaceholderMarks;
 
 // The template box. It shows the template with its lines broken where the
 // stored text breaks them, and gives back exactly the text it was given plus
@@ -24,9 +24,21 @@ public:
     void setTemplate(const QString &text);
     QString templateText() const;
 
+    // Each %word% of the template the sender does not fill in, once, with
+    // the placeholder it is likely meant to be: "%usrname% (did you mean
+    // %username%?)".
+    QStringList unfilledPlaceholders() const;
+
 protected:
     bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    PlaceholderHighlighter *m_highlighter;
+    void describe();
+    void markWhatIsInView();
+    void hintAtCaret();
+
+    PlaceholderMarks *m_marks;
+    QString m_caretHint; // the hint shown for the caret, if any
 };

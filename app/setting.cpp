@@ -155,10 +155,8 @@ void setting::describeForAccessibility()
         label->setBuddy(box);
         box->setAccessibleName(label->text());
     }
+    // The template box describes itself, the placeholders it has included.
     m_message->setAccessibleName(QStringLiteral("Welcome message"));
-    m_message->setAccessibleDescription(
-        QStringLiteral("The message the sender sends. It fills in %username%, %IP%, %TimeInit% "
-                       "and %timeleft%."));
     static const struct
     {
         const char *name;
@@ -172,10 +170,14 @@ void setting::describeForAccessibility()
         {"save", "Stores the settings and tells Zentaro to run the sender."},
     };
     for (const auto &b : buttons) {
-        // Its caption is its accessible name already.
         findChild<QPushButton *>(QString::fromLatin1(b.name))
             ->setAccessibleDescription(QString::fromLatin1(b.description));
     }
+    // A button is named by its caption, but for two: "Brows" would be spoken
+    // as a word, and two buttons are captioned "Save".
+    findChild<QPushButton *>(QStringLiteral("Brows"))->setAccessibleName(QStringLiteral("Browse"));
+    findChild<QPushButton *>(QStringLiteral("save"))
+        ->setAccessibleName(QStringLiteral("Save Configuration"));
 }
 
 void setting::buildMenus()
@@ -324,6 +326,14 @@ void setting::saveMessage()
     QStringList errors;
     write(Store::Message, m_message->templateText(), m_message, errors);
     showErrors(errors);
+    // Saved as it stands all the same: the operator may mean it.
+    const QStringList unfilled = m_message->unfilledPlaceholders();
+    if (!unfilled.isEmpty())
+        showBox(QMessageBox::Warning,
+            QStringLiteral("The sender does not fill in %1: every customer would get %2 as it "
+                           "stands in the welcome message.")
+                .arg(unfilled.join(QStringLiteral(", ")),
+                    unfilled.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
 }
 
 void setting::exitProgram()

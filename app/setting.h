@@ -67,6 +67,9 @@ private:
     void browse();
     void discover();
     void saveConfiguration();
+    // The password box asks for the password in colour and in words, or
+    // stops asking.
+    void askForPassword(bool ask);
     void warnWhenSenderIsMissing(const QString &sender);
     void offerDataSources();
     void testConnection();

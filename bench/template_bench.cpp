@@ -1,5 +1,6 @@
-// The template box with a 200 KB template: loading it (placeholders coloured
-// as it loads) and typing one character into its longest line, against a
+// The template box with an ordinary template and with 200 KB ones: loading
+// it (placeholders marked as it loads) and typing one character at the end
+// of its last line, against a
 // plain QPlainTextEdit given the same text. Medians over the runs; run by
 // hand: build/bin/template_bench [RUNS]
 
@@ -29,6 +30,31 @@ double medianMs(int runs, const std::function<void()> &work)
     return times[times.size() / 2];
 }
 
+// An ordinary template of 80 lines: the default's kind of text, a
+// placeholder or two on some lines, one of them mistyped; the last line,
+// where the keys are typed, has two.
+QString ordinaryTemplate()
+{
+    QString text;
+    for (int i = 0; i < 79; ++i) {
+        switch (i % 6) {
+        case 0:
+            text += QStringLiteral("   Dear  %username%\r\n");
+            break;
+        case 1:
+            text += QStringLiteral("   Your assigned IP is : %IP%\r\n");
+            break;
+        case 2:
+            text += QStringLiteral("   Time Left credits is : %timeleft% (%TimeInt% in all)\r\n");
+            break;
+        default:
+            text += QStringLiteral("   Thanks for your choice, and have a good time\r\n");
+            break;
+        }
+    }
+    return text + QStringLiteral("   Dear %username%, your IP is %IP%");
+}
+
 QString largeTemplate(bool oneLine)
 {
     QString text;
@@ -48,8 +74,12 @@ int main(int argc, char *argv[])
     std::printf(
         "| template | plain setPlainText | TemplateBox setTemplate | ratio | plain keystroke "
         "| TemplateBox keystroke | ratio |\n|---|---|---|---|---|---|---|\n");
-    for (bool oneLine : {false, true}) {
-        const QString text = largeTemplate(oneLine);
+    const QList<QPair<const char *, QString>> templates = {
+        {"80 lines (%d KB)", ordinaryTemplate()},
+        {"200 KB, 80-character lines", largeTemplate(false)},
+        {"200 KB, one line", largeTemplate(true)},
+    };
+    for (const auto &[label, text] : templates) {
         QPlainTextEdit plain;
         TemplateBox box;
         for (QPlainTextEdit *edit : {&plain, static_cast<QPlainTextEdit *>(&box)}) {
@@ -77,9 +107,10 @@ int main(int argc, char *argv[])
         };
         const double keyPlain = keystroke(plain);
         const double keyBox = keystroke(box);
-        std::printf("| 200 KB, %s | %.2f ms | %.2f ms | %.1fx | %.3f ms | %.3f ms | %.1fx |\n",
-            oneLine ? "one line" : "80-character lines", loadPlain, loadBox, loadBox / loadPlain,
-            keyPlain, keyBox, keyBox / keyPlain);
+        std::printf("| ");
+        std::printf(label, int(text.size() / 1024));
+        std::printf(" | %.2f ms | %.2f ms | %.1fx | %.3f ms | %.3f ms | %.2fx |\n", loadPlain,
+            loadBox, loadBox / loadPlain, keyPlain, keyBox, keyBox / keyPlain);
     }
     return 0;
 }

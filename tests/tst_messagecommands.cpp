@@ -8,13 +8,14 @@
 #include "support/TestHome.h"
 #include "support/WindowTest.h"
 
-#include "PlaceholderHighlighter.h"
+#include "PlaceholderMarks.h"
 
 #ifndef Q_OS_WIN
 #include "FolderSettingsStore.h"
 #endif
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -59,11 +60,23 @@ private slots:
 #endif
     void placeholdersAreMarked_data();
     void placeholdersAreMarked();
+    void unfilledPlaceholdersFollowTheEdits();
+    void longLineIsMarkedWhereItIsSeen();
 
 private:
     QPlainTextEdit *message()
     {
         return m_fixture->find<QPlainTextEdit>("message");
+    }
+    QString description()
+    {
+        return QAccessible::queryAccessibleInterface(message())->text(QAccessible::Description);
+    }
+    // The marks shown over the text, once it is painted.
+    QList<QTextEdit::ExtraSelection> marks()
+    {
+        message()->viewport()->repaint();
+        return message()->extraSelections();
     }
     QString storedTemplate()
     {
@@ -468,18 +481,30 @@ void TestMessageCommands::placeholdersAreMarked()
     const int start = int(line.indexOf(word));
 
     // The look of the word, and only of the word.
-    const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
-    const auto at = std::find_if(formats.begin(), formats.end(),
-        [&](const QTextLayout::FormatRange &r) { return r.start == start; });
-    QVERIFY(at != formats.end());
-    QCOMPARE(at->length, int(word.size()));
+    const QList<QTextEdit::ExtraSelection> shown = marks();
+    const auto at
+        = std::find_if(shown.begin(), shown.end(), [&](const QTextEdit::ExtraSelection &s) {
+              return s.cursor.selectionStart() == block.position() + start;
+          });
+    QVERIFY(at != shown.end());
+    QCOMPARE(at->cursor.selectedText(), word);
     if (advice.isEmpty()) {
-        QCOMPARE(at->format.foreground().color(), PlaceholderHighlighter::placeholderColour());
+        QCOMPARE(at->format.foreground().color(), PlaceholderMarks::placeholderColour());
         QCOMPARE(at->format.underlineStyle(), QTextCharFormat::NoUnderline);
     } else {
         QCOMPARE(at->format.underlineStyle(), QTextCharFormat::WaveUnderline);
-        QCOMPARE(at->format.underlineColor(), PlaceholderHighlighter::warningColour());
+        QCOMPARE(at->format.underlineColor(), PlaceholderMarks::warningColour());
     }
+    const auto showsAdvice = [&] {
+        if (advice.isEmpty()) {
+            QVERIFY(!QToolTip::isVisible());
+        } else {
+            QTRY_VERIFY(QToolTip::isVisible());
+            QVERIFY2(QToolTip::text().contains(word) && QToolTip::text().contains(advice),
+                qPrintable(QToolTip::text()));
+        }
+        QToolTip::hideText();
+    };
 
     // Resting the mouse on a typo names the placeholder it is likely meant to be.
     QToolTip::hideText();
@@ -488,18 +513,89 @@ void TestMessageCommands::placeholdersAreMarked()
     const QPoint point = message()->cursorRect(cursor).center();
     QHelpEvent help(QEvent::ToolTip, point, message()->viewport()->mapToGlobal(point));
     QApplication::sendEvent(message()->viewport(), &help);
-    if (advice.isEmpty()) {
-        QVERIFY(!QToolTip::isVisible());
-    } else {
-        QTRY_VERIFY(QToolTip::isVisible());
-        QVERIFY2(QToolTip::text().contains(word) && QToolTip::text().contains(advice),
-            qPrintable(QToolTip::text()));
-    }
-    QToolTip::hideText();
+    showsAdvice();
 
-    // Nothing of it reaches the text.
-    m_fixture->click("savebtn");
+    // So does the caret, moved into it from the keyboard.
+    message()->setFocus();
+    cursor.setPosition(block.position());
+    message()->setTextCursor(cursor);
+    for (int i = 0; i <= start; ++i)
+        QTest::keyClick(message(), Qt::Key_Right);
+    showsAdvice();
+
+    // A screen reader is told in the box's description.
+    const QString named = word + " (did you mean " + advice + "?)";
+    QVERIFY2(description().contains(named) == !advice.isEmpty(), qPrintable(description()));
+
+    // Save stores it as it stands, and warns of a word the sender leaves.
+    const ModalBox box = readModal([&] { m_fixture->click("savebtn"); });
+    QCOMPARE(box.shown, !advice.isEmpty());
+    if (box.shown) {
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY2(box.text.contains(named), qPrintable(box.text));
+    }
     QCOMPARE(storedTemplate(), stored);
+}
+
+void TestMessageCommands::unfilledPlaceholdersFollowTheEdits()
+{
+    m_fixture->open();
+    typeTemplate("Dear %usrname%\n%usrname% and %IP%");
+    const QString named = "Not filled in by the sender: %usrname% (did you mean %username%?).";
+    QVERIFY2(description().endsWith(" " + named), qPrintable(description()));
+    QCOMPARE(description().count("%usrname%"), 1);
+
+    // The second line goes: the first still has the word.
+    QTextCursor cursor = message()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    message()->setTextCursor(cursor);
+    QTest::keyClick(message(), Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(message(), Qt::Key_Backspace);
+    QTest::keyClick(message(), Qt::Key_Backspace); // joins the lines
+    QCOMPARE(message()->toPlainText(), QString("Dear %usrname%"));
+    QVERIFY2(description().contains(named), qPrintable(description()));
+
+    // Mended: nothing is left to name, and Save says nothing.
+    cursor.setPosition(QString("Dear %us").size());
+    message()->setTextCursor(cursor);
+    QTest::keyClick(message(), Qt::Key_E);
+    QCOMPARE(message()->toPlainText(), QString("Dear %username%"));
+    QVERIFY2(!description().contains("Not filled in"), qPrintable(description()));
+    QVERIFY(!readModal([&] { m_fixture->click("savebtn"); }).shown);
+
+    // Undone, it is named again; so are two at once, in order.
+    QTest::keyClick(message(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY2(description().contains(named), qPrintable(description()));
+    QTest::keyClick(message(), Qt::Key_End);
+    QTest::keyClicks(message(), " %ip%");
+    QVERIFY2(description().endsWith("Not filled in by the sender: %ip% (did you mean %IP%?), "
+                                    "%usrname% (did you mean %username%?)."),
+        qPrintable(description()));
+    const ModalBox box = readModal([&] { m_fixture->click("savebtn"); });
+    QVERIFY2(box.text.contains("%ip% (did you mean %IP%?), %usrname% (did you mean %username%?)"),
+        qPrintable(box.text));
+}
+
+void TestMessageCommands::longLineIsMarkedWhereItIsSeen()
+{
+    // A line far wider than the box: its marks follow the view.
+    const QString line = "%IP%" + QString(20000, ' ') + "%usrname%";
+    QVERIFY(m_fixture->store().WriteSetting(Store::Message, line).ok());
+    m_fixture->open();
+    m_fixture->showTab(0);
+    const auto markedAt = [&](int position) {
+        const QList<QTextEdit::ExtraSelection> shown = marks();
+        return std::any_of(shown.begin(), shown.end(), [&](const QTextEdit::ExtraSelection &s) {
+            return s.cursor.selectionStart() == position;
+        });
+    };
+    QVERIFY(markedAt(0));
+    QVERIFY2(description().contains("%usrname%"), qPrintable(description()));
+    message()->setFocus();
+    QTest::keyClick(message(), Qt::Key_End);
+    QVERIFY(message()->horizontalScrollBar()->value() > 0);
+    QVERIFY(markedAt(int(line.indexOf("%usrname%"))));
+    QVERIFY(!markedAt(0));
 }
 
 QTEST_MAIN(TestMessageCommands)
