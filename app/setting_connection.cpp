@@ -77,7 +77,7 @@ void setting::discover()
 
     if (m_text8->text() == passwordPlaceholder()) {
         m_text8->clear();
-        m_text8->setBackground(askingForPassword());
+        askForPassword(true);
         showBox(QMessageBox::Critical, QStringLiteral("Enter Login Password !"));
         m_text8->setFocus();
     }
@@ -118,7 +118,7 @@ void setting::saveConfiguration()
 
     // Every Save Configuration ends the highlight that asked for the password;
     // a failure is told in its box.
-    m_text8->setBackground(QColor(255, 255, 255));
+    askForPassword(false);
     if (!errors.isEmpty()) {
         if (saved.isEmpty())
             errors.append(QStringLiteral("None of the settings was saved."));
@@ -132,6 +132,16 @@ void setting::saveConfiguration()
     }
     if (!sender.isEmpty())
         warnWhenSenderIsMissing(sender);
+}
+
+void setting::askForPassword(bool ask)
+{
+    m_text8->setBackground(ask ? askingForPassword() : QColor(255, 255, 255));
+    // Those who do not see the colour are told until Save Configuration.
+    m_text8->setAccessibleDescription(ask
+            ? QStringLiteral("Zentaro.ini does not show the password: type it here, then Save "
+                             "Configuration.")
+            : QString());
 }
 
 void setting::warnWhenSenderIsMissing(const QString &sender)

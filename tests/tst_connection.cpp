@@ -9,6 +9,7 @@
 #include "support/TestHome.h"
 #include "support/WindowTest.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -357,14 +358,23 @@ void TestConnection::discoverPassword()
 
 void TestConnection::highlightStaysUntilSave()
 {
+    // The request is told in colour and, to a screen reader, in words.
+    const auto request = [this] {
+        return QAccessible::queryAccessibleInterface(password())->text(QAccessible::Description);
+    };
+    QCOMPARE(request(), QString());
     setText("IniFilePath", zentaroIni());
     readModal([&] { m_fixture->click("update"); });
     QTest::keyClicks(password(), "typed");
     QCOMPARE(painted(password()), QColor(255, 255, 0));
+    QVERIFY2(request().contains("Zentaro.ini does not show the password: type it here"),
+        qPrintable(request()));
     setText("Text9", "Example Net");
     QCOMPARE(painted(password()), QColor(255, 255, 0));
+    QVERIFY(!request().isEmpty());
     m_fixture->click("save");
     QCOMPARE(painted(password()), QColor(255, 255, 255));
+    QCOMPARE(request(), QString());
     QCOMPARE(stored("ODBC", "UserDBLoginPasswd"), QString("typed"));
 }
 

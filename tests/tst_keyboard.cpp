@@ -195,7 +195,10 @@ void TestKeyboard::accessibleNames_data()
                            << "ISP Name";
     QTest::newRow("message") << "message" << QString() << "Welcome message";
     QTest::newRow("testbtn") << "testbtn" << QString() << "Test";
-    QTest::newRow("Brows") << "Brows" << QString() << "Brows";
+    // Spoken names: the captions "Brows" and two "Save"s would mislead.
+    QTest::newRow("Brows") << "Brows" << QString() << "Browse";
+    QTest::newRow("save") << "save" << QString() << "Save Configuration";
+    QTest::newRow("savebtn") << "savebtn" << QString() << "Save";
     QTest::newRow("update") << "update" << QString() << "Discover";
 }
 
