@@ -34,6 +34,7 @@ private slots:
     void accessibleNames_data();
     void accessibleNames();
     void accessibleDescriptions();
+    void selectedTabIsExposed();
 
 private:
     QTabBar *tabBar() { return m_fixture->find<TabControl>("SSTab1")->tabBar(); }
@@ -225,6 +226,39 @@ void TestKeyboard::accessibleDescriptions()
         QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(),
             qPrintable(widget->objectName()));
     }
+}
+
+void TestKeyboard::selectedTabIsExposed()
+{
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(tabBar());
+    QCOMPARE(row->role(), QAccessible::PageTabList);
+    QCOMPARE(row->childCount(), 3);
+    // Which tab is selected and which has the focus, as a screen reader asks.
+    const auto states = [row] {
+        QString seen;
+        for (int i = 0; i < row->childCount(); ++i) {
+            const QAccessible::State state = row->child(i)->state();
+            seen += row->child(i)->text(QAccessible::Name) + (state.selected ? "+selected" : "")
+                + (state.focused ? "+focused" : "") + " ";
+        }
+        return seen.trimmed();
+    };
+    QVERIFY(tabBar()->hasFocus());
+    QCOMPARE(states(), QString("Message Setting+selected+focused About"));
+    QTest::keyClick(&m_fixture->window(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(states(), QString("Message Setting About+selected+focused"));
+    QCOMPARE(row->child(2)->role(), QAccessible::PageTab);
+
+    // With the caret in a box, the tab is still selected but not focused.
+    m_fixture->showTab(1);
+    m_fixture->find<QLineEdit>("Text9")->setFocus();
+    QCOMPARE(states(), QString("Message Setting+selected About"));
+
+    // The press action opens a tab.
+    row->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(tabBar()->currentIndex(), 0);
+    QVERIFY(row->child(0)->state().selected);
+    QVERIFY(!row->child(1)->state().selected);
 }
 
 QTEST_MAIN(TestKeyboard)
