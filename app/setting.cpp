@@ -211,28 +211,34 @@ void setting::buildMenus()
 
 void setting::fitLabelsToTheirBoxes()
 {
-    // Labels size themselves to their captions; where the font at hand is
-    // wider than the one the layout was drawn with, shrink the caption rather
-    // than let it run under its box.
+    // Labels size themselves to their captions in the dialog font as it is:
+    // a size between whole pixels is drawn with pixels missing. A caption
+    // wider than the layout drew it takes the free space up to its box, then
+    // the margin to its left, never the box's place.
+    constexpr int leftMargin = 2;
     for (const Control &c : controls()) {
         if (!c.autoSize)
             continue;
         auto *label = findChild<QLabel *>(QString::fromLatin1(c.name));
-        auto sizeToCaption = [label] {
+        const QWidget *box = findChild<QWidget *>(QString::fromLatin1(c.buddy));
+        const int designedLeft = label->x();
+        const auto place = [&] {
             label->adjustSize();
             // The full advance, so a closing ':' is never clipped.
-            label->resize(
-                qMax(label->width(), label->fontMetrics().horizontalAdvance(label->text())),
-                label->height());
+            const int width
+                = qMax(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            const int lastColumn = box->x() - 3; // two pixels apart from the box
+            const int left = qMax(leftMargin, qMin(designedLeft, lastColumn + 1 - width));
+            label->setGeometry(left, label->y(), width, label->height());
+            return label->geometry().right() <= lastColumn;
         };
-        sizeToCaption();
-        const QWidget *box = findChild<QWidget *>(QString::fromLatin1(c.buddy));
-        const int room = box->x() - label->x() - 2;
+        // Only a stand-in for the dialog font may be far wider; it is made
+        // smaller by whole pixels.
         QFont font = label->font();
-        while (label->width() > room && font.pointSizeF() > 6) {
-            font.setPointSizeF(font.pointSizeF() - 0.25);
+        int pixels = QFontInfo(font).pixelSize();
+        while (!place() && pixels > 8) {
+            font.setPixelSize(--pixels);
             label->setFont(font);
-            sizeToCaption();
         }
     }
 }

@@ -233,19 +233,22 @@ void TestWindow::captionsFit()
         QVERIFY2(
             label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), labelName);
         QVERIFY2(label->geometry().right() < box->geometry().left(), labelName);
-        QVERIFY2(label->font().pointSizeF() >= 6, labelName);
-        // Shrunk no further than it had to be: a quarter point more would not fit.
-        if (label->font().pointSizeF() < Fonts::dialogFont().pointSizeF()) {
-            QFont larger = label->font();
-            larger.setPointSizeF(larger.pointSizeF() + 0.25);
-            const int wider = QFontMetrics(larger).horizontalAdvance(label->text());
-            QVERIFY2(label->x() + wider >= box->x() - 2,
-                qPrintable(QString("%1 at %2 pt is %3 px; %4 px would have fitted")
-                               .arg(labelName)
-                               .arg(label->font().pointSizeF())
-                               .arg(label->width())
-                               .arg(wider)));
+        QVERIFY2(label->x() >= 2, labelName);
+        // Drawn in the dialog font as it is; only a stand-in for it may be
+        // made smaller, and then by whole pixels, never to a size between
+        // them (drawn with pixels missing).
+        const QFont drawn = label->font();
+        if (withTahoma) {
+            QCOMPARE(drawn.pointSizeF(), Fonts::dialogFont().pointSizeF());
+            QCOMPARE(drawn.pixelSize(), -1);
+        } else {
+            QVERIFY2(drawn.pointSizeF() == Fonts::dialogFont().pointSizeF()
+                    || (drawn.pixelSize() >= 8 && drawn.pointSizeF() < 0),
+                labelName);
         }
+        // Moved to the left only as far as it had to be.
+        if (label->x() < 12)
+            QCOMPARE(label->geometry().right(), box->x() - 3);
     }
     for (QPushButton *button : m_fixture->window().findChildren<QPushButton *>()) {
         QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 8 <= button->width(),
