@@ -1,5 +1,6 @@
 #include "setting.h"
 
+#include "Accessibility.h"
 #include "ButtonKeys.h"
 #include "DefaultTemplate.h"
 #include "FileDialog.h"
@@ -34,6 +35,7 @@ setting::setting(SettingsStore &store, QWidget *parent)
     , m_store(store)
     , m_programFolder(FileIo::programFolder())
 {
+    Accessibility::install();
     setObjectName(QStringLiteral("setting"));
     setWindowTitle(QStringLiteral("Welcora V2.0 Setting"));
     setWindowIcon(QIcon(QStringLiteral(":/welcora.png")));

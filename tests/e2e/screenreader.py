@@ -1,0 +1,154 @@
+"""Reads the window through AT-SPI, as a screen reader does, while xdotool
+types as a person would. Each check waits a few seconds for the bus to catch
+up. Run by screenreader_e2e.sh; argument: the window's X id."""
+
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+WINDOW = sys.argv[1]
+
+
+def fail(message):
+    print(f"FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "50", *names], check=True)
+    time.sleep(0.2)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "20", "--", text], check=True)
+    time.sleep(0.2)
+
+
+def back_to_window():
+    """After a box closes, the keyboard goes back to the window (there is no
+    window manager here to do it)."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", WINDOW], check=False)
+    time.sleep(0.2)
+
+
+def wait_for(what, check, seconds=10, seen=None):
+    """Waits until check() gives something true; fails naming what, and
+    what seen() gives then."""
+    last = None
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            last = check()
+            if last:
+                return last
+        except gi.repository.GLib.Error as error:
+            last = error
+        time.sleep(0.2)
+    fail(f"{what} (seen: {seen() if seen else last!r})")
+
+
+def application():
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_name() == "Welcora":
+            return app
+    return None
+
+
+def everything(node):
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from everything(child)
+
+
+def find(role, name=None):
+    return [n for n in everything(app) if n.get_role_name() == role
+            and (name is None or n.get_name() == name)]
+
+
+def has(node, state):
+    return node.get_state_set().contains(state)
+
+
+def one(role, name):
+    return wait_for(f"a {role} named {name!r}", lambda: (find(role, name) or [None])[0])
+
+
+def focused():
+    return [f"{n.get_role_name()} {n.get_name()!r}" for n in everything(app)
+            if has(n, Atspi.StateType.FOCUSED)]
+
+
+def selected_tabs():
+    return [n.get_name() for n in find("page tab") if has(n, Atspi.StateType.SELECTED)]
+
+
+app = wait_for("the program on the accessibility bus", application)
+
+# Spoken names: no two buttons alike, none misspelt.
+buttons = [n.get_name() for n in find("push button")]
+for name in ("Save Configuration", "Browse", "Save", "Discover"):
+    if name not in buttons:
+        fail(f"no button named {name!r} among {buttons}")
+if len(set(buttons)) != len(buttons):
+    fail(f"two buttons share a name: {buttons}")
+
+# The tab row says which tab is selected; the focus is on one object.
+wait_for("the Setting tab selected", lambda: selected_tabs() == ["Setting"])
+back_to_window()
+keys("ctrl+Tab", "ctrl+Tab")  # About, then round to Message
+wait_for("the Message tab selected", lambda: selected_tabs() == ["Message"])
+wait_for("the focus on the Message tab alone",
+         lambda: focused() == ["page tab 'Message'"], seen=focused)
+keys("Tab")
+wait_for("the focus in the template box alone, the tab still selected",
+         lambda: focused() == ["text 'Welcome message'"] and selected_tabs() == ["Message"],
+         seen=lambda: (focused(), selected_tabs()))
+
+# A mistyped placeholder is named until it is mended.
+box = one("text", "Welcome message")
+wait_for("the typo named in the template box's description",
+         lambda: "Not filled in by the sender: %usrname% (did you mean %username%?)."
+         in box.get_description())
+keys("ctrl+a")
+type_text("Dear %username%")
+wait_for("the description without the typo once mended",
+         lambda: "Not filled in" not in box.get_description()
+         and "%username%" in box.get_description())
+
+# Discover finds "+@": the request is in words until Save Configuration.
+keys("ctrl+Tab")
+wait_for("the Setting tab selected again", lambda: selected_tabs() == ["Setting"])
+password = one("password text", "User DB Login PWD:")
+if password.get_description():
+    fail(f"the password box asks before Discover: {password.get_description()!r}")
+one("push button", "Discover").get_component_iface().grab_focus()
+wait_for("the focus on Discover", lambda: focused() == ["push button 'Discover'"],
+         seen=focused)
+keys("Return")
+wait_for("the box asking for the password",
+         lambda: any(n.get_name() == "Enter Login Password !" for n in everything(app)))
+keys("Return")
+back_to_window()
+wait_for("the password request in words",
+         lambda: "type it here" in password.get_description())
+type_text("s3cret")
+one("push button", "Save Configuration").get_component_iface().grab_focus()
+wait_for("the focus on Save Configuration",
+         lambda: focused() == ["push button 'Save Configuration'"], seen=focused)
+keys("Return")
+# A build tree has no sender beside the program: that warning comes first.
+wait_for("the warning about the sender",
+         lambda: any("will not find the sender" in (n.get_name() or "") for n in everything(app)))
+keys("Return")
+back_to_window()
+wait_for("no password request once saved", lambda: password.get_description() == "" or None)
+print("screen reader: names, tabs, focus, placeholder and password warnings as expected")
