@@ -146,7 +146,11 @@ void TestWindow::controls()
     const QRect expected(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0),
         qRound(twips.width() / 15.0), qRound(twips.height() / 15.0));
     const QRect actual(control->mapTo(tabs, QPoint(0, 0)), control->size());
-    QVERIFY2(qAbs(actual.x() - expected.x()) <= 1 && qAbs(actual.y() - expected.y()) <= 1,
+    // A label whose caption is wider than drawn may stand further left (as
+    // far as it must: captionsFit).
+    const bool xPlaced = sizesItself ? actual.x() <= expected.x() + 1 && actual.x() >= 2
+                                     : qAbs(actual.x() - expected.x()) <= 1;
+    QVERIFY2(xPlaced && qAbs(actual.y() - expected.y()) <= 1,
         qPrintable(QString("at %1,%2").arg(actual.x()).arg(actual.y())));
     if (!sizesItself) {
         QVERIFY2(qAbs(actual.width() - expected.width()) <= 1
