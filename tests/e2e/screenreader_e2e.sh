@@ -4,6 +4,13 @@
 # one focused object, a mistyped placeholder named in the template box's
 # description until it is mended, and the password request in words from
 # Discover until Save Configuration.
+# As a normal user in the fresh-machine check the program could not reach the
+# test display from inside the private D-Bus session (not yet understood):
+# run as root until it is.
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: the screen reader run needs root for now (the display is not reached from the private D-Bus session as a normal user)"
+    exit 77
+fi
 if [ -z "${WELCORA_PRIVATE_BUS:-}" ]; then
     WELCORA_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
