@@ -130,7 +130,7 @@ wait_for("the Setting tab selected again", lambda: selected_tabs() == ["Setting"
 password = one("password text", "User DB Login PWD:")
 if password.get_description():
     fail(f"the password box asks before Discover: {password.get_description()!r}")
-one("push button", "Discover").get_component_iface().grab_focus()
+one("push button", "Discover").grab_focus()
 wait_for("the focus on Discover", lambda: focused() == ["push button 'Discover'"],
          seen=focused)
 keys("Return")
@@ -141,7 +141,7 @@ back_to_window()
 wait_for("the password request in words",
          lambda: "type it here" in password.get_description())
 type_text("s3cret")
-one("push button", "Save Configuration").get_component_iface().grab_focus()
+one("push button", "Save Configuration").grab_focus()
 wait_for("the focus on Save Configuration",
          lambda: focused() == ["push button 'Save Configuration'"], seen=focused)
 keys("Return")

@@ -4,21 +4,21 @@
 # one focused object, a mistyped placeholder named in the template box's
 # description until it is mended, and the password request in words from
 # Discover until Save Configuration.
-# As a normal user in the fresh-machine check the program could not reach the
-# test display from inside the private D-Bus session (not yet understood):
-# run as root until it is.
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: the screen reader run needs root for now (the display is not reached from the private D-Bus session as a normal user)"
-    exit 77
-fi
 if [ -z "${WELCORA_PRIVATE_BUS:-}" ]; then
     WELCORA_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# The accessibility bus of this session; Qt joins it.
+# The accessibility bus of this session, up before the program starts: Qt
+# joins it at start, and a program started while the launcher still sets
+# itself up on the display was refused by the X server (seen as a normal user).
 /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
 pids+=($!)
+for _ in $(seq 1 100); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null 2>&1 && break
+    sleep 0.1
+done
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 sample=$(dirname "${BASH_SOURCE[0]}")/../../docs/sample/Zentaro.ini
