@@ -149,7 +149,8 @@ public:
 };
 
 // Qt's own tab row reports the current tab as focused wherever the focus is,
-// and none as selected; the row of a TabControl answers for itself.
+// and none as selected: the row of a TabControl answers for itself. Asked
+// for each class of an object, most derived first.
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -159,8 +160,7 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
             && className == QLatin1String(object->metaObject()->className())
             && static_cast<QWidget *>(object)->focusProxy()))
         return new FocusPassedOn(static_cast<QWidget *>(object));
-    if (className == QLatin1String("QTabBar") && object
-        && qobject_cast<TabControl *>(object->parent()))
+    if (className == QLatin1String("QTabBar") && qobject_cast<TabControl *>(object->parent()))
         return new TabRowAccessible(static_cast<QTabBar *>(object));
     return nullptr;
 }

@@ -112,7 +112,6 @@ private:
 
 PlaceholderMarks::PlaceholderMarks(QTextDocument *document)
     : QObject(document)
-    , m_document(document)
     , m_tally(std::make_shared<Tally>())
 {
     connect(document, &QTextDocument::contentsChange, this, &PlaceholderMarks::rescan);
@@ -143,8 +142,9 @@ QString PlaceholderMarks::withAdvice(const QString &word)
 
 void PlaceholderMarks::rescan(int from, int, int charsAdded)
 {
-    const QTextBlock last = m_document->findBlock(from + charsAdded);
-    for (QTextBlock block = m_document->findBlock(from); block.isValid(); block = block.next()) {
+    const auto *document = static_cast<QTextDocument *>(parent());
+    const QTextBlock last = document->findBlock(from + charsAdded);
+    for (QTextBlock block = document->findBlock(from); block.isValid(); block = block.next()) {
         QStringList unknown;
         QList<Placeholder> found = scan(block.text(), unknown);
         // The new words are counted before the old go, so a word that stays

@@ -13,14 +13,9 @@ class QTextDocument;
 // sender leaves as it is and the customer would see (most likely a typo).
 struct Placeholder
 {
-    int start = 0; // in its line
+    int start = 0; // in its line, or in the template where so said
     int length = 0;
     bool known = false;
-
-    bool operator==(const Placeholder &other) const
-    {
-        return start == other.start && length == other.length && known == other.known;
-    }
 };
 
 // Finds the placeholders of a template as it is edited. What a line holds is
@@ -61,6 +56,5 @@ private:
 
     struct Tally;
     class LineData;
-    QTextDocument *m_document;
     std::shared_ptr<Tally> m_tally;
 };

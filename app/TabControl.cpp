@@ -5,6 +5,8 @@
 #include <QShortcut>
 #include <QTabBar>
 
+#include <algorithm>
+
 TabControl::TabControl(const QStringList &captions, int tabRowHeight, QWidget *parent)
     : QWidget(parent)
     , m_tabBar(new QTabBar(this))
@@ -68,21 +70,23 @@ void TabControl::setCurrentIndex(int index)
 
 void TabControl::showPage(int index)
 {
+    const auto shown = std::find_if(
+        m_pages.cbegin(), m_pages.cend(), [](const QWidget *page) { return !page->isHidden(); });
+    const int previous = shown == m_pages.cend() ? -1 : int(shown - m_pages.cbegin());
     for (int i = 0; i < m_pages.size(); ++i)
         m_pages[i]->setVisible(i == index);
     // A screen reader hears which tab is now selected, and which is not.
-    if (QAccessible::isActive()) {
-        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(m_tabBar);
-        for (int i = 0; row && i < m_tabBar->count(); ++i) {
-            if (i != index && i != m_shownPage)
-                continue;
-            QAccessible::State changed;
-            changed.selected = true;
-            QAccessibleStateChangeEvent event(row->child(i), changed);
-            QAccessible::updateAccessibility(&event);
-        }
+    if (previous == index || !QAccessible::isActive())
+        return;
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(m_tabBar);
+    for (const int i : {previous, index}) {
+        if (i < 0)
+            continue;
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(row->child(i), changed);
+        QAccessible::updateAccessibility(&event);
     }
-    m_shownPage = index;
 }
 
 void TabControl::resizeEvent(QResizeEvent *)

@@ -33,5 +33,4 @@ private:
     QFrame *m_pane;
     QList<QWidget *> m_pages;
     int m_tabRowHeight;
-    int m_shownPage = -1;
 };

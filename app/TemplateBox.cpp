@@ -20,8 +20,8 @@ bool breaksLine(QChar c)
         || c == QChar(0xFDD0) || c == QChar(0xFDD1);
 }
 
-// A line longer than this is marked only where it is in view: laying out
-// a long line with thousands of coloured words would slow every key typed.
+// A line longer than this is marked only where it is in view: each mark is
+// drawn as a pass over its line, and a long line may hold thousands.
 constexpr int LongLine = 2000;
 
 // How a mark looks.
@@ -156,13 +156,8 @@ void TemplateBox::markWhatIsInView()
 {
     // The marks are drawn over the text, not laid out with it, and only
     // those in view are given: the lines keep the layout of plain text.
-    struct Wanted
-    {
-        int start;
-        int end;
-        bool known;
-    };
-    QList<Wanted> wanted;
+    QList<Placeholder> wanted; // placed in the template
+
     const QPointF offset = contentOffset();
     const int left = horizontalScrollBar()->value();
     const int width = viewport()->width();
@@ -180,8 +175,7 @@ void TemplateBox::markWhatIsInView()
         }
         for (const Placeholder &p : PlaceholderMarks::inLine(block)) {
             if (p.start + p.length > from && p.start < to) {
-                const int start = block.position() + p.start;
-                wanted.append({start, start + p.length, p.known});
+                wanted.append({block.position() + p.start, p.length, p.known});
             }
         }
     }
@@ -190,8 +184,9 @@ void TemplateBox::markWhatIsInView()
     // them as they are wanted.
     const QList<QTextEdit::ExtraSelection> shown = extraSelections();
     const bool same = std::equal(wanted.begin(), wanted.end(), shown.begin(), shown.end(),
-        [](const Wanted &w, const QTextEdit::ExtraSelection &s) {
-            return s.cursor.selectionStart() == w.start && s.cursor.selectionEnd() == w.end
+        [](const Placeholder &w, const QTextEdit::ExtraSelection &s) {
+            return s.cursor.selectionStart() == w.start
+                && s.cursor.selectionEnd() == w.start + w.length
                 && s.format.hasProperty(QTextFormat::TextUnderlineStyle) != w.known;
         });
     if (same)
@@ -199,10 +194,10 @@ void TemplateBox::markWhatIsInView()
     QList<QTextEdit::ExtraSelection> marks;
     marks.reserve(wanted.size());
     const QTextCharFormat known = markFormat(true), unknown = markFormat(false);
-    for (const Wanted &w : wanted) {
+    for (const Placeholder &w : wanted) {
         QTextCursor cursor(document());
         cursor.setPosition(w.start);
-        cursor.setPosition(w.end, QTextCursor::KeepAnchor);
+        cursor.setPosition(w.start + w.length, QTextCursor::KeepAnchor);
         marks.append({cursor, w.known ? known : unknown});
     }
     setExtraSelections(marks);
@@ -213,6 +208,11 @@ void TemplateBox::keyReleaseEvent(QKeyEvent *event)
     QPlainTextEdit::keyReleaseEvent(event);
     // A tip is put away at every key; the caret's comes back once the key
     // that moved it is let go.
+    showCaretHint();
+}
+
+void TemplateBox::showCaretHint()
+{
     if (!m_caretHint.isEmpty())
         QToolTip::showText(
             viewport()->mapToGlobal(cursorRect().bottomLeft()), m_caretHint, viewport());
@@ -229,6 +229,5 @@ void TemplateBox::hintAtCaret()
     if (hint.isEmpty() && QToolTip::text() == m_caretHint)
         QToolTip::hideText();
     m_caretHint = hint;
-    if (!hint.isEmpty())
-        QToolTip::showText(viewport()->mapToGlobal(cursorRect().bottomLeft()), hint, viewport());
+    showCaretHint();
 }

@@ -38,6 +38,7 @@ private:
     void describe();
     void markWhatIsInView();
     void hintAtCaret();
+    void showCaretHint();
 
     PlaceholderMarks *m_marks;
     QString m_caretHint; // the hint shown for the caret, if any

@@ -157,7 +157,7 @@ void setting::describeForAccessibility()
         label->setBuddy(box);
         box->setAccessibleName(label->text());
     }
-    // The template box describes itself, the placeholders it has included.
+    // The template box describes itself, with the placeholders it holds.
     m_message->setAccessibleName(QStringLiteral("Welcome message"));
     static const struct
     {
