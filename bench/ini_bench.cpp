@@ -5,51 +5,19 @@
 //
 //   ini_bench [--quick]        (bench/run-ini builds and runs it)
 
+#include "BenchSupport.h"
 #include "INI_Files.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
-
-QByteArray generate(qint64 size)
-{
-    QByteArray text;
-    text.reserve(size + 4096);
-    text += "; generated for the benchmark\r\n";
-    for (int section = 0; text.size() < size; ++section) {
-        text += "[Section" + QByteArray::number(section) + "]\r\n";
-        for (int key = 0; key < 10; ++key)
-            text += "Key" + QByteArray::number(key) + " = value of some length "
-                + QByteArray::number(section * 10 + key) + "\r\n";
-        text += "\r\n";
-    }
-    text += "[Options]\r\nAccountingScript=/opt/welcora/kovrapost  $type $user $nas\r\n";
-    return text;
-}
-
-double medianMs(int runs, const std::function<void(int)> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work(i);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Runs welcora-ini and returns its peak resident memory in KiB, as it
 // reports it itself (a child's rusage would include this process's memory).
@@ -104,7 +72,7 @@ int main(int argc, char **argv)
         const int runs = quick ? 3 : size.runs;
         const int crudiniRuns = quick ? 1 : size.crudiniRuns;
         const QString path = dir.filePath(QString("Zentaro-%1.ini").arg(size.bytes));
-        const QByteArray contents = generate(size.bytes);
+        const QByteArray contents = generatedIni(size.bytes);
         {
             QFile file(path);
             file.open(QIODevice::WriteOnly);

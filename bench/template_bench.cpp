@@ -4,31 +4,17 @@
 // plain QPlainTextEdit given the same text. Medians over the runs; run by
 // hand: build/bin/template_bench [RUNS]
 
+#include "BenchSupport.h"
 #include "TemplateBox.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTextBlock>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.append(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // An ordinary template of 80 lines: the default's kind of text, a
 // placeholder or two on some lines, one of them mistyped; the last line,
@@ -87,11 +73,11 @@ int main(int argc, char *argv[])
             edit->resize(409, 229);
             edit->show();
         }
-        const double loadPlain = medianMs(runs, [&] {
+        const double loadPlain = medianMs(runs, [&](int) {
             plain.setPlainText(text);
             QCoreApplication::processEvents();
         });
-        const double loadBox = medianMs(runs, [&] {
+        const double loadBox = medianMs(runs, [&](int) {
             box.setTemplate(text);
             QCoreApplication::processEvents();
         });
@@ -100,7 +86,7 @@ int main(int argc, char *argv[])
             QTextCursor cursor(edit.document()->lastBlock());
             cursor.movePosition(QTextCursor::EndOfBlock);
             edit.setTextCursor(cursor);
-            return medianMs(runs, [&] {
+            return medianMs(runs, [&](int) {
                 QTest::keyClick(&edit, Qt::Key_X);
                 QCoreApplication::processEvents();
             });
