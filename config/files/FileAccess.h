@@ -40,7 +40,7 @@ struct AtomicWriteOptions
     // a new file, or a new file could not carry the file's owner or
     // permissions), the file is rewritten in place, but only after a
     // complete, flushed copy of it has been written into this folder. Empty:
-    // such a write is refused. Linux only: Windows refuses such a write.
+    // such a write is refused.
     FilePath backupFolder {QString()};
     // The largest file that is read to be changed.
     qint64 maxSize = MaxFileBytes;
@@ -82,6 +82,9 @@ private:
     qintptr m_handle = -1; // the platform's handle of the lock
     bool m_busy = false;
 };
+
+// Creates a folder (and missing parents) that only this user may enter.
+WriteResult createPrivateFolders(const FilePath &path);
 
 // Where this user's state of the program is kept (backup copies among it):
 // $XDG_STATE_HOME/Welcora, or ~/.local/state/Welcora, on Linux;

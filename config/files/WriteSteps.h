@@ -26,6 +26,18 @@ struct Attempt
     static Attempt retry() { return {QString(), true}; }
 };
 
+// The file, opened to be rewritten in place. Every step answers why it
+// failed, in plain words, or "".
+class OpenForRewrite
+{
+public:
+    virtual ~OpenForRewrite() = default;
+    virtual QString readAll(QByteArray &contents, qint64 maxSize) = 0;
+    virtual QString writeAt(QByteArrayView data, qint64 offset) = 0;
+    virtual QString resize(qint64 size) = 0;
+    virtual QString flush() = 0;
+};
+
 // One write on one platform. Every step that fails gives the reason in plain
 // words, to follow "Could not write "<path>": "; empty when it went well.
 class WriteSteps
@@ -56,6 +68,20 @@ public:
     virtual Attempt replace(const QByteArray *current, const QByteArray &data) = 0;
 
 protected:
+    // For where a replacement cannot keep what the file needs: rewrites the
+    // file in place, but only after a complete, flushed copy of its old
+    // contents is in the backup folder (Writer.cpp). why: what the
+    // replacement could not keep, for the message when there is no copy.
+    Attempt rewriteInPlace(const QByteArray *current, const QByteArray &data, const QString &why);
+
+    // What rewriteInPlace needs of the platform. The file examined, opened to
+    // be rewritten; changed: it is no longer the version read (nothing opened).
+    virtual QString openForRewrite(std::unique_ptr<OpenForRewrite> &file, bool &changed) = 0;
+    // The one backup copy of this file, in the backup folder.
+    virtual FilePath backupCopy() const = 0;
+    virtual bool exists(const FilePath &path) const = 0;
+    virtual void remove(const FilePath &path) const = 0;
+
     const AtomicWriteOptions &m_options;
 };
 

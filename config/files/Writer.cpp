@@ -103,6 +103,91 @@ WriteResult write(const FilePath &path, const std::function<Change(const QByteAr
 
 } // namespace
 
+// A crash, a kill or a full disk at any moment leaves the old file, the new
+// one, or the old one whole in the copy; the copy is removed once the file
+// is whole again.
+Attempt WriteSteps::rewriteInPlace(
+    const QByteArray *current, const QByteArray &data, const QString &why)
+{
+    if (m_options.backupFolder.isEmpty())
+        return Attempt::failed(why + QStringLiteral(", and there is no folder for a backup copy"));
+    const FilePath backup = backupCopy();
+    const QString backupShown = backup.display();
+    if (exists(backup)) {
+        // Left by a rewrite that was cut short. Where the file is just as the
+        // copy holds it, the copy is of no more use; else the operator decides.
+        const ReadResult<QByteArray> copy
+            = readRegularFile(backup, m_options.maxSize, Links::Refuse);
+        if (!current || !copy.ok() || copy.value != *current)
+            return Attempt::failed(
+                QStringLiteral("an earlier write of it was interrupted, and its earlier "
+                               "contents are kept in \"%1\": check the file, copy that "
+                               "back over it if it is damaged, then delete the copy")
+                    .arg(backupShown));
+        remove(backup);
+    }
+    if (WriteResult made = createPrivateFolders(m_options.backupFolder); !made.ok())
+        return Attempt::failed(
+            why + QStringLiteral(", and no backup copy could be made: ") + made.message);
+
+    std::unique_ptr<OpenForRewrite> file;
+    bool changed = false;
+    if (const QString unopened = openForRewrite(file, changed); !unopened.isEmpty())
+        return Attempt::failed(unopened);
+    if (changed)
+        return Attempt::retry();
+    QByteArray readNow;
+    if (!current) {
+        if (const QString unread = file->readAll(readNow, m_options.maxSize); !unread.isEmpty())
+            return Attempt::failed(unread);
+    }
+    const QByteArray &old = current ? *current : readNow;
+
+    AtomicWriteOptions copyOptions;
+    copyOptions.ownerOnly = true;
+    copyOptions.followLinks = false;
+    if (WriteResult copied = writeAtomically(backup, old, copyOptions); !copied.ok())
+        return Attempt::failed(
+            why + QStringLiteral(", and no backup copy could be made: ") + copied.message);
+
+    const qint64 oldSize = old.size();
+    const qint64 newSize = data.size();
+    // What lies beyond the old end goes first: a full disk stops it before
+    // any byte of the old contents has changed.
+    if (newSize > oldSize) {
+        QString unwritten = file->writeAt(QByteArrayView(data).sliced(oldSize), oldSize);
+        if (unwritten.isEmpty())
+            unwritten = file->flush();
+        if (!unwritten.isEmpty()) {
+            const bool undone = file->resize(oldSize).isEmpty() && file->flush().isEmpty();
+            if (undone)
+                remove(backup);
+            return Attempt::failed(unwritten
+                + (undone ? QStringLiteral("; the file was left as it was")
+                          : QStringLiteral("; its earlier contents are kept in \"%1\"")
+                                .arg(backupShown)));
+        }
+    }
+    QString unwritten = file->writeAt(QByteArrayView(data).first(qMin(oldSize, newSize)), 0);
+    if (unwritten.isEmpty() && newSize < oldSize)
+        unwritten = file->resize(newSize);
+    if (unwritten.isEmpty())
+        unwritten = file->flush();
+    if (!unwritten.isEmpty()) {
+        const bool restored = file->writeAt(old, 0).isEmpty() && file->resize(oldSize).isEmpty()
+            && file->flush().isEmpty();
+        if (restored)
+            remove(backup);
+        return Attempt::failed(unwritten
+            + (restored ? QStringLiteral("; the file was put back as it was")
+                        : QStringLiteral("; the file may be damaged, and its earlier contents "
+                                         "are kept in \"%1\"")
+                              .arg(backupShown)));
+    }
+    remove(backup);
+    return Attempt::done();
+}
+
 WriteResult rewriteFile(const FilePath &path,
     const std::function<Change(const QByteArray &current)> &change,
     const AtomicWriteOptions &options)

@@ -89,12 +89,13 @@ private:
     // rewrite in place is made of them, not of a second copy in memory).
     Attempt replaceByRename(const Target &target, const Identity &read, const QByteArray *current,
         const QByteArray &data);
-    Attempt rewriteInPlace(const Target &target, const Identity &read, const QByteArray *current,
-        const QByteArray &data, const QString &why);
     int newTemporary(const QByteArray &folder, QByteArray &name, int &error) const;
     bool nameTemporary(int fd, const QByteArray &folder, QByteArray &name, int &error) const;
     bool keepAttributes(int fd, const Target &target, bool &cannotKeep, int &error) const;
-    QByteArray backupPath(const Target &target) const;
+    QString openForRewrite(std::unique_ptr<OpenForRewrite> &file, bool &changed) override;
+    FilePath backupCopy() const override;
+    bool exists(const FilePath &path) const override;
+    void remove(const FilePath &path) const override;
 
     QByteArray m_resolved;
     Target m_target;
@@ -279,8 +280,8 @@ Attempt PosixWriteSteps::replaceByRename(
     const int fd = newTemporary(folder, name, error);
     if (fd < 0) {
         if ((error == EACCES || error == EPERM) && target.exists)
-            return rewriteInPlace(target, read, current, data,
-                QStringLiteral("the folder does not allow a new file in it"));
+            return rewriteInPlace(
+                current, data, QStringLiteral("the folder does not allow a new file in it"));
         return Attempt::failed(reasonFor(error));
     }
     bool cannotKeep = false;
@@ -289,7 +290,7 @@ Attempt PosixWriteSteps::replaceByRename(
         ::close(fd);
         if (!name.isEmpty())
             ::unlink(name.constData());
-        return rewriteInPlace(target, read, current, data,
+        return rewriteInPlace(current, data,
             QStringLiteral("a new file could not keep the file's owner, ACL or attributes"));
     }
     ok = ok && writeAll(fd, data, 0, error);
@@ -320,104 +321,71 @@ Attempt PosixWriteSteps::replaceByRename(
     return Attempt::done();
 }
 
-QByteArray PosixWriteSteps::backupPath(const Target &target) const
+FilePath PosixWriteSteps::backupCopy() const
 {
     // One copy per file, named for it and told apart by its full path.
     const QByteArray tag
-        = QCryptographicHash::hash(target.path, QCryptographicHash::Sha1).toHex().left(8);
-    return m_options.backupFolder.native() + '/' + nameOf(target.path) + '.' + tag + ".backup";
+        = QCryptographicHash::hash(m_target.path, QCryptographicHash::Sha1).toHex().left(8);
+    return FilePath::fromNative(
+        m_options.backupFolder.native() + '/' + nameOf(m_target.path) + '.' + tag + ".backup");
 }
 
-// Rewrites the file in place, for where a rename cannot keep what it needs.
-// A complete, flushed copy of the old file is made first, so that a crash, a
-// kill or a full disk at any moment leaves the old file, the new one, or the
-// old one in the copy; the copy is removed once the file is whole again.
-Attempt PosixWriteSteps::rewriteInPlace(const Target &target, const Identity &read,
-    const QByteArray *current, const QByteArray &data, const QString &why)
+bool PosixWriteSteps::exists(const FilePath &path) const
 {
-    if (m_options.backupFolder.isEmpty())
-        return Attempt::failed(why + QStringLiteral(", and there is no folder for a backup copy"));
-    const QByteArray backup = backupPath(target);
-    const QString backupShown = QFile::decodeName(backup);
     struct stat st;
-    if (::lstat(backup.constData(), &st) == 0) {
-        return Attempt::failed(
-            QStringLiteral("an earlier write of it was interrupted, and its earlier "
-                           "contents are kept in \"%1\": check the file, copy that "
-                           "back over it if it is damaged, then delete the copy")
-                .arg(backupShown));
-    }
-    if (WriteResult made = createPrivateFolders(m_options.backupFolder); !made.ok())
-        return Attempt::failed(
-            why + QStringLiteral(", and no backup copy could be made: ") + made.message);
+    return ::lstat(path.native().constData(), &st) == 0;
+}
 
-    const int fd = ::open(target.path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+void PosixWriteSteps::remove(const FilePath &path) const
+{
+    if (::unlink(path.native().constData()) == 0)
+        syncFolder(folderOf(path.native()));
+}
+
+namespace {
+
+class PosixOpenForRewrite : public OpenForRewrite
+{
+public:
+    explicit PosixOpenForRewrite(int fd)
+        : m_fd(fd)
+    { }
+    ~PosixOpenForRewrite() override { ::close(m_fd); }
+    QString readAll(QByteArray &contents, qint64 maxSize) override
+    {
+        struct stat st;
+        int error = 0;
+        if (::fstat(m_fd, &st) != 0)
+            return reasonFor(errno);
+        const ReadStatus status = readOpenFile(m_fd, st.st_size, contents, maxSize, error);
+        return status == ReadStatus::Ok ? QString() : reasonFor(status, error);
+    }
+    QString writeAt(QByteArrayView data, qint64 offset) override
+    {
+        int error = 0;
+        return writeAll(m_fd, data, off_t(offset), error) ? QString() : reasonFor(error);
+    }
+    QString resize(qint64 size) override
+    {
+        return ::ftruncate(m_fd, off_t(size)) == 0 ? QString() : reasonFor(errno);
+    }
+    QString flush() override { return ::fsync(m_fd) == 0 ? QString() : reasonFor(errno); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+QString PosixWriteSteps::openForRewrite(std::unique_ptr<OpenForRewrite> &file, bool &changed)
+{
+    const int fd = ::open(m_target.path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return Attempt::failed(reasonFor(errno));
-    auto done = [fd](Attempt attempt) {
-        ::close(fd);
-        return attempt;
-    };
-    if (::fstat(fd, &st) != 0 || !(Identity::of(st) == read))
-        return done(Attempt::retry());
-    QByteArray readNow;
-    int error = 0;
-    if (!current
-        && (readOpenFile(fd, st.st_size, readNow, m_options.maxSize, error) != ReadStatus::Ok
-            || readNow.size() != st.st_size))
-        return done(Attempt::failed(reasonFor(error)));
-    const QByteArray &old = current ? *current : readNow;
-
-    AtomicWriteOptions copyOptions;
-    copyOptions.ownerOnly = true;
-    copyOptions.followLinks = false;
-    if (WriteResult copied = writeAtomically(FilePath::fromNative(backup), old, copyOptions);
-        !copied.ok())
-        return done(Attempt::failed(
-            why + QStringLiteral(", and no backup copy could be made: ") + copied.message));
-
-    const off_t oldSize = off_t(old.size());
-    const off_t newSize = off_t(data.size());
-    // What lies beyond the old end goes first: a full disk stops it before
-    // any byte of the old contents has changed.
-    if (newSize > oldSize) {
-        const bool grown = writeAll(fd, QByteArrayView(data).sliced(oldSize), oldSize, error)
-            && ::fsync(fd) == 0;
-        if (!grown) {
-            error = error ? error : errno;
-            const bool undone = ::ftruncate(fd, oldSize) == 0 && ::fsync(fd) == 0;
-            if (undone)
-                ::unlink(backup.constData());
-            return done(Attempt::failed(reasonFor(error)
-                + (undone ? QStringLiteral("; the file was left as it was")
-                          : QStringLiteral("; its earlier contents are kept in \"%1\"")
-                                .arg(backupShown))));
-        }
-    }
-    bool ok = writeAll(fd, QByteArrayView(data).first(qMin(oldSize, newSize)), 0, error);
-    if (ok && newSize < oldSize && ::ftruncate(fd, newSize) != 0) {
-        error = errno;
-        ok = false;
-    }
-    if (ok && ::fsync(fd) != 0) {
-        error = errno;
-        ok = false;
-    }
-    if (!ok) {
-        int ignored = 0;
-        const bool restored
-            = writeAll(fd, old, 0, ignored) && ::ftruncate(fd, oldSize) == 0 && ::fsync(fd) == 0;
-        if (restored)
-            ::unlink(backup.constData());
-        return done(Attempt::failed(reasonFor(error)
-            + (restored ? QStringLiteral("; the file was put back as it was")
-                        : QStringLiteral("; the file may be damaged, and its earlier contents "
-                                         "are kept in \"%1\"")
-                              .arg(backupShown))));
-    }
-    ::unlink(backup.constData());
-    syncFolder(m_options.backupFolder.native());
-    return done(Attempt::done());
+        return reasonFor(errno);
+    file = std::make_unique<PosixOpenForRewrite>(fd);
+    struct stat st;
+    changed = ::fstat(fd, &st) != 0 || !(Identity::of(st) == m_read);
+    return {};
 }
 
 // Removes what writers of ours that were killed left in the folder. Only

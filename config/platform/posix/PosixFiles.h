@@ -28,10 +28,6 @@ WriteResult securePrivateFolder(const FilePath &path);
 // neither is set. The per-user folders of the XDG base directories.
 QString userFolder(const char *variable, const char *underHome);
 
-// Creates a folder (and missing parents) private to this user (0700),
-// whatever the umask.
-WriteResult createPrivateFolders(const FilePath &path);
-
 } // namespace FileIo
 
 namespace FileIo::Posix {

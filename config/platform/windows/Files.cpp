@@ -1,6 +1,6 @@
-// FileIo on Windows: paths are UTF-16 (carried as UTF-8 in a
-// FilePath), files are read through handles that never open a device, and a
-// file is replaced by ReplaceFileW, which keeps its ACL and attributes.
+// FileIo on Windows: paths are UTF-16, files are read through handles that
+// never open a device, and a file is replaced by one rename of a new file
+// that was given its owner, access list and attributes.
 
 #include "FileAccess.h"
 #include "WindowsFiles.h"
@@ -12,6 +12,9 @@
 #include <QRandomGenerator>
 
 #include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <memory>
 #include <string>
@@ -52,6 +55,7 @@ QString reasonFor(unsigned long error)
         return QStringLiteral("the drive is not ready");
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_DEV_TYPE:
         return QStringLiteral("the network path cannot be reached");
     case ERROR_CRC:
     case ERROR_IO_DEVICE:
@@ -231,12 +235,6 @@ ReadStatus readOpened(
     return ReadStatus::Ok;
 }
 
-Windows::ReplaceFileFunction &replaceFileForTests()
-{
-    static Windows::ReplaceFileFunction replace;
-    return replace;
-}
-
 const QString TemporaryPrefix = QStringLiteral(".welcora-");
 
 QString folderOf(const QString &path)
@@ -249,6 +247,16 @@ QString folderOf(const QString &path)
     return path.left(slash);
 }
 
+QString nameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
+}
+
 QString fullPath(const QString &path)
 {
     const std::wstring name = wide(QDir::toNativeSeparators(path));
@@ -259,36 +267,145 @@ QString fullPath(const QString &path)
     return QString::fromWCharArray(full.data(), int(length));
 }
 
+// The path the system itself gives an existing file or folder: links on the
+// way resolved (under Wine, Unix symbolic links too, which show as plain
+// files), and one spelling whatever drive letter or case the path used.
+// Empty where it cannot be opened.
+QString finalPathOf(const QString &path)
+{
+    const Handle opened(
+        CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!opened.ok())
+        return {};
+    std::wstring name(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(
+        opened.h, name.data(), DWORD(name.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= name.size())
+        return {};
+    QString final = QString::fromWCharArray(name.data(), int(length));
+    if (final.size() < MAX_PATH) { // shown as the operator would type it
+        if (final.startsWith(QLatin1String("\\\\?\\UNC\\")))
+            final = QLatin1String("\\\\") + final.mid(8);
+        else if (final.startsWith(QLatin1String("\\\\?\\")))
+            final = final.mid(4);
+    }
+    return final;
+}
+
+// Wine keeps a file's protection as its Unix mode. An access list set through
+// Windows comes back as a wider mode there (the group gets what the owner
+// has), so a new file is never given one: a file whose protection a new file
+// does not have already is rewritten in place instead.
+bool protectionIsUnixMode()
+{
+    static const bool wine
+        = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+// A file's owner, group and access list.
+struct Protection
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PSID owner = nullptr;
+    PSID group = nullptr;
+    PACL dacl = nullptr;
+
+    explicit Protection(const QString &path)
+    {
+        if (GetNamedSecurityInfoW(wide(path).c_str(), SE_FILE_OBJECT, What, &owner, &group, &dacl,
+                nullptr, &descriptor)
+            != ERROR_SUCCESS)
+            descriptor = nullptr;
+    }
+    ~Protection() { LocalFree(descriptor); }
+    Protection(const Protection &) = delete;
+    Protection &operator=(const Protection &) = delete;
+
+    bool known() const { return descriptor != nullptr; }
+    bool isProtected() const
+    {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        return GetSecurityDescriptorControl(descriptor, &control, &revision)
+            && (control & SE_DACL_PROTECTED);
+    }
+    QString text() const
+    {
+        LPWSTR text = nullptr;
+        if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
+                descriptor, SDDL_REVISION_1, What, &text, nullptr))
+            return {};
+        const QString result = QString::fromWCharArray(text);
+        LocalFree(text);
+        return result;
+    }
+
+    static constexpr SECURITY_INFORMATION What
+        = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+};
+
+QString administratorsOnly()
+{
+    return QStringLiteral("Windows lets only administrators change it. To save it, close "
+                          "Welcora, right-click Welcora and choose \"Run as administrator\", "
+                          "then save again");
+}
+
 const QString OldCopySuffix = QStringLiteral(".old.tmp");
 
-// Removes the new contents that writers of ours that were killed left in the
-// folder; only called with the folder's lock held, so none of them is still
-// at work. The old contents a killed replace may have left under a name of
-// ours (ReplaceFileW moves the file aside first) are the file itself: they
-// are never removed, and their path is given back.
-QString removeLeftovers(const QString &folder)
+// Writes all of data where the file's pointer stands.
+QString writeAll(HANDLE file, QByteArrayView data)
 {
-    WIN32_FIND_DATAW found;
-    const std::wstring pattern
-        = wide(folder + QLatin1Char('\\') + TemporaryPrefix + QLatin1Char('*'));
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return {};
-    QString oldCopy;
-    do {
-        const QString name = QString::fromWCharArray(found.cFileName);
-        if (!name.endsWith(QLatin1String(".tmp"))
-            || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            continue;
-        const QString path = folder + QLatin1Char('\\') + name;
-        if (name.endsWith(OldCopySuffix))
-            oldCopy = path;
-        else
-            DeleteFileW(wide(path).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return oldCopy;
+    qint64 done = 0;
+    while (done < data.size()) {
+        DWORD wrote = 0;
+        const DWORD chunk = DWORD(qMin<qint64>(data.size() - done, 1 << 24));
+        if (!WriteFile(file, data.data() + done, chunk, &wrote, nullptr) || wrote == 0)
+            return reasonFor(GetLastError());
+        done += wrote;
+    }
+    return {};
 }
+
+class WindowsOpenForRewrite : public OpenForRewrite
+{
+public:
+    explicit WindowsOpenForRewrite(HANDLE file)
+        : m_file(file)
+    { }
+    QString readAll(QByteArray &contents, qint64 maxSize) override
+    {
+        Identity ignored;
+        DWORD error = 0;
+        const ReadStatus status = readOpened(m_file.h, contents, maxSize, ignored, error);
+        return status == ReadStatus::Ok ? QString() : reasonFor(status, error);
+    }
+    QString writeAt(QByteArrayView data, qint64 offset) override
+    {
+        LARGE_INTEGER at;
+        at.QuadPart = offset;
+        if (!SetFilePointerEx(m_file.h, at, nullptr, FILE_BEGIN))
+            return reasonFor(GetLastError());
+        return writeAll(m_file.h, data);
+    }
+    QString resize(qint64 size) override
+    {
+        LARGE_INTEGER at;
+        at.QuadPart = size;
+        if (!SetFilePointerEx(m_file.h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(m_file.h))
+            return reasonFor(GetLastError());
+        return {};
+    }
+    QString flush() override
+    {
+        return FlushFileBuffers(m_file.h) ? QString() : reasonFor(GetLastError());
+    }
+
+private:
+    Handle m_file;
+};
 
 class WindowsWriteSteps : public WriteSteps
 {
@@ -296,19 +413,29 @@ public:
     using WriteSteps::WriteSteps;
     QString resolve(const FilePath &path) override;
     FilePath folder() const override { return FilePath(m_folder); }
-    QString clearLeftovers() override { return removeLeftovers(m_folder); }
+    QString clearLeftovers() override;
     QString examine(bool &exists) override;
     QString read(bool contentsWanted, QByteArray &contents, bool &busy) override;
     Attempt replace(const QByteArray *current, const QByteArray &data) override;
 
+protected:
+    QString openForRewrite(std::unique_ptr<OpenForRewrite> &file, bool &changed) override;
+    FilePath backupCopy() const override;
+    bool exists(const FilePath &path) const override
+    {
+        return GetFileAttributesW(wide(path.native()).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    void remove(const FilePath &path) const override { DeleteFileW(wide(path.native()).c_str()); }
+
 private:
-    QString writeTemporary(const QByteArray &contents, QString &temporary) const;
-    Attempt replaceWith(const QString &temporary) const;
+    QString createTemporary(Handle &file, QString &temporary) const;
+    bool keepProtection(const QString &temporary) const;
+    bool stillAsRead() const;
 
     QString m_target;
     QString m_folder;
-    DWORD m_attributes = INVALID_FILE_ATTRIBUTES; // as examine found them
     bool m_exists = false;
+    BY_HANDLE_FILE_INFORMATION m_examined = {}; // attributes and times, as read
     Identity m_read;
 };
 
@@ -317,15 +444,60 @@ QString WindowsWriteSteps::resolve(const FilePath &path)
     const QString shown = path.display();
     if (Windows::isDevicePath(shown))
         return QStringLiteral("it is a device, not an ordinary file");
-    m_target = fullPath(shown);
-    m_folder = folderOf(m_target);
+    const QString full = fullPath(shown);
+    // The folder as the system names it, so that every spelling of it (another
+    // drive letter for the same place, a link on the way) takes one lock.
+    const QString folder = finalPathOf(folderOf(full));
+    m_folder = folder.isEmpty() ? folderOf(full) : folder;
+    m_target = inFolder(m_folder, nameOf(full));
+    // A link is resolved once: the file it finally names is the one written.
+    const QString file = finalPathOf(m_target);
+    if (!file.isEmpty() && file.compare(m_target, Qt::CaseInsensitive) != 0) {
+        if (!m_options.followLinks)
+            return WriteReason::link();
+        m_target = file;
+        m_folder = folderOf(file);
+    }
     return {};
+}
+
+// Removes the new contents that writers of ours that were killed left in the
+// folder; only called with the folder's lock held, so none of them is still
+// at work. An earlier version of this program moved a file aside, under a
+// name ending ".old.tmp", while it replaced it: such a copy is cleared where
+// the file written now has been written since, and else kept and named.
+QString WindowsWriteSteps::clearLeftovers()
+{
+    WIN32_FIND_DATAW found;
+    const std::wstring pattern = wide(inFolder(m_folder, TemporaryPrefix + QLatin1Char('*')));
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return {};
+    WIN32_FILE_ATTRIBUTE_DATA target;
+    const bool targetExists
+        = GetFileAttributesExW(wide(m_target).c_str(), GetFileExInfoStandard, &target);
+    QString oldCopy;
+    do {
+        const QString name = QString::fromWCharArray(found.cFileName);
+        if (!name.endsWith(QLatin1String(".tmp"))
+            || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        const QString path = inFolder(m_folder, name);
+        const bool superseded
+            = targetExists && CompareFileTime(&found.ftLastWriteTime, &target.ftLastWriteTime) <= 0;
+        if (name.endsWith(OldCopySuffix) && !superseded)
+            oldCopy = path;
+        else
+            DeleteFileW(wide(path).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return oldCopy;
 }
 
 QString WindowsWriteSteps::examine(bool &exists)
 {
-    m_attributes = GetFileAttributesW(wide(m_target).c_str());
-    m_exists = exists = m_attributes != INVALID_FILE_ATTRIBUTES;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    m_exists = exists = GetFileAttributesExW(wide(m_target).c_str(), GetFileExInfoStandard, &data);
     if (!exists) {
         const DWORD error = GetLastError();
         if (error == ERROR_PATH_NOT_FOUND)
@@ -334,11 +506,13 @@ QString WindowsWriteSteps::examine(bool &exists)
             return reasonFor(error);
         return {};
     }
-    if (m_attributes & FILE_ATTRIBUTE_DIRECTORY)
+    m_examined.dwFileAttributes = data.dwFileAttributes;
+    m_examined.ftCreationTime = data.ftCreationTime;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return WriteReason::folder();
-    if ((m_attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !m_options.followLinks)
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !m_options.followLinks)
         return WriteReason::link();
-    if ((m_attributes & FILE_ATTRIBUTE_READONLY) && m_options.respectFilePermissions)
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) && m_options.respectFilePermissions)
         return WriteReason::readOnly();
     return {};
 }
@@ -359,112 +533,172 @@ QString WindowsWriteSteps::read(bool contentsWanted, QByteArray &contents, bool 
     return status == ReadStatus::Ok ? QString() : reasonFor(status, error);
 }
 
-QString WindowsWriteSteps::writeTemporary(const QByteArray &contents, QString &temporary) const
+QString WindowsWriteSteps::createTemporary(Handle &file, QString &temporary) const
 {
-    Handle file(INVALID_HANDLE_VALUE);
     for (int tries = 0; tries < 16 && !file.ok(); ++tries) {
-        temporary = m_folder + QLatin1Char('\\') + TemporaryPrefix
-            + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36)
-            + QStringLiteral(".tmp");
+        temporary = inFolder(m_folder,
+            TemporaryPrefix
+                + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36)
+                + QStringLiteral(".tmp"));
         file.h = CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
             FILE_ATTRIBUTE_NORMAL, nullptr);
         if (!file.ok() && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
-    if (!file.ok())
-        return reasonFor(GetLastError());
-    qint64 done = 0;
-    while (done < contents.size()) {
-        DWORD wrote = 0;
-        const DWORD chunk = DWORD(qMin<qint64>(contents.size() - done, 1 << 24));
-        if (!WriteFile(file.h, contents.constData() + done, chunk, &wrote, nullptr) || wrote == 0)
-            break;
-        done += wrote;
+    return file.ok() ? QString() : reasonFor(GetLastError());
+}
+
+// Gives the new file the owner, group and access list of the file it
+// replaces. False where it cannot: the system refuses that owner to this
+// user, or (Wine) no access list can give the file's protection exactly.
+bool WindowsWriteSteps::keepProtection(const QString &temporary) const
+{
+    const Protection old(m_target);
+    if (!old.known())
+        return true; // a file system without access lists
+    const Protection made(temporary);
+    if (made.known() && made.text() == old.text())
+        return true;
+    if (protectionIsUnixMode())
+        return false;
+    const SECURITY_INFORMATION inheritance = old.isProtected()
+        ? PROTECTED_DACL_SECURITY_INFORMATION
+        : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    return SetNamedSecurityInfoW(const_cast<LPWSTR>(wide(temporary).c_str()), SE_FILE_OBJECT,
+               Protection::What | inheritance, old.owner, old.group, old.dacl, nullptr)
+        == ERROR_SUCCESS;
+}
+
+bool WindowsWriteSteps::stillAsRead() const
+{
+    if (!m_exists)
+        return GetFileAttributesW(wide(m_target).c_str()) == INVALID_FILE_ATTRIBUTES;
+    std::unique_ptr<Handle> opened;
+    DWORD error = 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    return openForReading(m_target, Links::Follow, opened, error) == ReadStatus::Ok
+        && GetFileInformationByHandle(opened->h, &info) && Identity::of(info) == m_read;
+}
+
+// The new contents go into a temporary file beside the file, flushed, with
+// the file's protection and attributes, which one rename (MoveFileExW; not
+// ReplaceFileW, which moves the file aside first) then puts in its place: at
+// every moment the file is there, old or new.
+Attempt WindowsWriteSteps::replace(const QByteArray *current, const QByteArray &data)
+{
+    Handle file(INVALID_HANDLE_VALUE);
+    QString temporary;
+    if (const QString refused = createTemporary(file, temporary); !refused.isEmpty()) {
+        if (GetLastError() != ERROR_ACCESS_DENIED)
+            return Attempt::failed(refused);
+        if (!m_exists)
+            return Attempt::failed(administratorsOnly());
+        return rewriteInPlace(
+            current, data, QStringLiteral("the folder does not allow a new file in it"));
     }
-    if (done != contents.size() || !FlushFileBuffers(file.h)) {
-        const DWORD error = GetLastError();
-        CloseHandle(file.h);
+    const std::wstring replacement = wide(temporary);
+    const auto discard = [&file, &replacement] {
+        if (file.ok())
+            CloseHandle(file.h);
         file.h = INVALID_HANDLE_VALUE;
-        DeleteFileW(wide(temporary).c_str());
-        return reasonFor(error);
+        DeleteFileW(replacement.c_str());
+    };
+    if (m_exists && !keepProtection(temporary)) {
+        discard();
+        return rewriteInPlace(current, data,
+            QStringLiteral("a new file could not keep the file's owner or access list"));
     }
+    QString unwritten = writeAll(file.h, data);
+    if (unwritten.isEmpty() && m_exists) {
+        // Its attributes (hidden, system, archive...) and creation time.
+        FILE_BASIC_INFO basic = {};
+        basic.CreationTime.LowPart = m_examined.ftCreationTime.dwLowDateTime;
+        basic.CreationTime.HighPart = LONG(m_examined.ftCreationTime.dwHighDateTime);
+        basic.FileAttributes
+            = (m_examined.dwFileAttributes
+                  & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+                      | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED))
+            | FILE_ATTRIBUTE_NORMAL;
+        if (basic.FileAttributes != FILE_ATTRIBUTE_NORMAL)
+            basic.FileAttributes &= ~DWORD(FILE_ATTRIBUTE_NORMAL);
+        if (!SetFileInformationByHandle(file.h, FileBasicInfo, &basic, sizeof basic))
+            unwritten = reasonFor(GetLastError());
+    }
+    if (unwritten.isEmpty() && !FlushFileBuffers(file.h))
+        unwritten = reasonFor(GetLastError());
+    if (!unwritten.isEmpty()) {
+        discard();
+        return Attempt::failed(unwritten);
+    }
+    CloseHandle(file.h);
+    file.h = INVALID_HANDLE_VALUE;
+    if (!stillAsRead()) {
+        discard();
+        return Attempt::retry();
+    }
+    const std::wstring target = wide(m_target);
+    // Where the file is missing, a file that appeared since is not
+    // overwritten: it is read and changed on the next attempt.
+    const DWORD replacing = m_exists ? MOVEFILE_REPLACE_EXISTING : 0;
+    if (MoveFileExW(replacement.c_str(), target.c_str(), replacing | MOVEFILE_WRITE_THROUGH))
+        return Attempt::done();
+    const DWORD error = GetLastError();
+    discard();
+    if (!m_exists && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+        return Attempt::retry();
+    return Attempt::failed(reasonFor(error));
+}
+
+QString WindowsWriteSteps::openForRewrite(std::unique_ptr<OpenForRewrite> &file, bool &changed)
+{
+    HANDLE opened = CreateFileW(wide(m_target).c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_ACCESS_DENIED ? administratorsOnly() : reasonFor(error);
+    }
+    file = std::make_unique<WindowsOpenForRewrite>(opened);
+    BY_HANDLE_FILE_INFORMATION info;
+    changed = !GetFileInformationByHandle(opened, &info) || !(Identity::of(info) == m_read);
     return {};
 }
 
-Attempt WindowsWriteSteps::replace(const QByteArray *, const QByteArray &data)
+FilePath WindowsWriteSteps::backupCopy() const
 {
-    QString temporary;
-    if (const QString unwritten = writeTemporary(data, temporary); !unwritten.isEmpty())
-        return Attempt::failed(unwritten);
-    // The file must still be the one that was read.
-    bool unchanged = true;
-    if (m_exists) {
-        std::unique_ptr<Handle> opened;
-        DWORD error = 0;
-        BY_HANDLE_FILE_INFORMATION info;
-        unchanged = openForReading(m_target, Links::Follow, opened, error) == ReadStatus::Ok
-            && GetFileInformationByHandle(opened->h, &info) && Identity::of(info) == m_read;
-    } else {
-        unchanged = GetFileAttributesW(wide(m_target).c_str()) == INVALID_FILE_ATTRIBUTES;
-    }
-    if (!unchanged) {
-        DeleteFileW(wide(temporary).c_str());
-        return Attempt::retry();
-    }
-    return replaceWith(temporary);
-}
-
-Attempt WindowsWriteSteps::replaceWith(const QString &temporary) const
-{
-    const std::wstring target = wide(m_target);
-    const std::wstring replacement = wide(temporary);
-    if (!m_exists) {
-        // No MOVEFILE_REPLACE_EXISTING: a file that appeared since we looked
-        // is read and changed on the next attempt, not overwritten.
-        if (MoveFileExW(replacement.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-            return Attempt::done();
-        const DWORD error = GetLastError();
-        DeleteFileW(replacement.c_str());
-        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-            return Attempt::retry();
-        return Attempt::failed(reasonFor(error));
-    }
-    // ReplaceFileW keeps the file's ACL, attributes and creation time. With a
-    // backup name, a replace that fails half-way leaves the old file under
-    // that name, to be put back; without one it could leave no file at all.
-    const QString backup = temporary.chopped(4) + OldCopySuffix;
-    const std::wstring backupName = wide(backup);
-    const bool replaced = replaceFileForTests()
-        ? replaceFileForTests()(target, replacement, backupName)
-        : ReplaceFileW(target.c_str(), replacement.c_str(), backupName.c_str(),
-            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    if (replaced) {
-        DeleteFileW(backupName.c_str());
-        // Where the replace did not carry the attributes over (Wine), they
-        // are given back.
-        const DWORD now = GetFileAttributesW(target.c_str());
-        if (now != INVALID_FILE_ATTRIBUTES && now != m_attributes)
-            SetFileAttributesW(target.c_str(), m_attributes);
-        return Attempt::done();
-    }
-    const DWORD error = GetLastError();
-    DeleteFileW(replacement.c_str()); // the new contents: ours to make again
-    if (GetFileAttributesW(backupName.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return Attempt::failed(reasonFor(error)); // the file was never moved aside
-    // Cut short after the file was moved aside: put it back. Where that fails
-    // (another program made the file anew, or holds the copy open), the copy
-    // may be the last of the old contents: it is kept, and named.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2
-        && MoveFileExW(backupName.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-        return Attempt::failed(reasonFor(error));
-    return Attempt::failed(
-        QStringLiteral("%1, and its contents from before this write are kept in "
-                       "\"%2\": if the file is missing or not as it was, put that "
-                       "copy back in its place")
-            .arg(reasonFor(error), backup));
+    // One copy per file, named for it and told apart by its full path.
+    const QString tag = QString::fromLatin1(
+        QCryptographicHash::hash(m_target.toLower().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(8));
+    return FilePath(inFolder(fullPath(m_options.backupFolder.native()),
+        nameOf(m_target) + QLatin1Char('.') + tag + QStringLiteral(".backup")));
 }
 
 } // namespace
+
+WriteResult createPrivateFolders(const FilePath &path)
+{
+    // Made under the user's local application data, a folder takes its access
+    // list from there: this user's alone.
+    const QString full = fullPath(path.native());
+    for (qsizetype at = full.indexOf(QLatin1Char('\\'), 3);;
+         at = full.indexOf(QLatin1Char('\\'), at + 1)) {
+        const QString part = at < 0 ? full : full.left(at);
+        if (!CreateDirectoryW(wide(part).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS
+            && at < 0)
+            return WriteResult::failure(QStringLiteral("Could not create the folder \"%1\": %2.")
+                                            .arg(full, reasonFor(GetLastError())));
+        if (at < 0)
+            break;
+    }
+    const DWORD attributes = GetFileAttributesW(wide(full).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return WriteResult::failure(
+            QStringLiteral("Could not create the folder \"%1\": a file of that name is in the way.")
+                .arg(full));
+    return WriteResult::success();
+}
 
 ReadResult<QByteArray> readRegularFile(const FilePath &path, qint64 maxSize, Links links)
 {
@@ -512,11 +746,6 @@ FolderLock::~FolderLock()
 std::unique_ptr<WriteSteps> platformWriteSteps(const AtomicWriteOptions &options)
 {
     return std::make_unique<WindowsWriteSteps>(options);
-}
-
-void Windows::setReplaceFileForTests(ReplaceFileFunction replace)
-{
-    replaceFileForTests() = std::move(replace);
 }
 
 FilePath programFolder()
