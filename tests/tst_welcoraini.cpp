@@ -1,10 +1,12 @@
 // The welcora-ini command: the reader and writer for scripts, with honest
 // exit codes.
 
+#include "SystemText.h"
 #include "support/TestFiles.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +49,15 @@ void TestWelcoraIni::commands_data()
     QTest::newRow("set into a missing folder")
         << QStringList {"set", "/nonexistent/Zentaro.ini", "Options", "k", "v"} << 1 << QByteArray()
         << "does not exist" << file;
+    // Arguments reach the program whole, in whatever the system's text is;
+    // a value that text cannot hold is refused, never written as '?'.
+    const QString cyrillic
+        = QString::fromUtf8("\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430");
+    const std::optional<QByteArray> held = SystemText::encode(cyrillic);
+    QTest::newRow("set a value beyond the system's text")
+        << QStringList {"set", "@", "Options", "AccountingScript", cyrillic} << (held ? 0 : 1)
+        << QByteArray() << (held ? QString() : QString("cannot hold"))
+        << (held ? file + "[Options]\r\nAccountingScript=" + *held + "\r\n" : file);
     QTest::newRow("no command") << QStringList {} << 2 << QByteArray() << "usage" << file;
     QTest::newRow("unknown command")
         << QStringList {"del", "@", "a", "b"} << 2 << QByteArray() << "usage" << file;
@@ -63,7 +74,9 @@ void TestWelcoraIni::commands()
     QFETCH(QByteArray, fileAfter);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath("Zentaro.ini");
+    // In a folder whose name is not ASCII.
+    QVERIFY(QDir(dir.path()).mkdir(QString::fromUtf8("caf\u00e9")));
+    const QString path = dir.filePath(QString::fromUtf8("caf\u00e9/Zentaro.ini"));
     TestFiles::write(path, "[ODBC]\r\nUserDBLoginUser = sa \r\n");
     arguments.replaceInStrings("@", path);
 

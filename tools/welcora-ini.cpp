@@ -3,13 +3,14 @@
 //   welcora-ini get PATH SECTION KEY
 //   welcora-ini set PATH SECTION KEY VALUE
 
+#include "FileIo.h"
 #include "INI_Files.h"
+#include "SystemText.h"
 
 #include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -33,16 +34,35 @@ void reportPeakMemory()
 int main(int argc, char **argv)
 {
     std::atexit(reportPeakMemory);
-    if (argc == 5 && std::strcmp(argv[1], "get") == 0) {
+    const QList<NativePath::Type> arguments = FileIo::commandLine(argc, argv);
+    const auto command = [&](const char *name, qsizetype count) {
+        return arguments.size() == count
+            && arguments[0] == NativePath::fromText(QLatin1String(name));
+    };
+    // Section, key and value go into the file as the system's 8-bit text.
+    QList<QByteArray> texts;
+    for (qsizetype i = 2; i < arguments.size(); ++i) {
+        const std::optional<QByteArray> text = NativePath::toSystemText(arguments[i]);
+        if (!text) {
+            std::fprintf(stderr, "%s\n",
+                QStringLiteral("\"%1\" holds a character that %2 cannot hold.")
+                    .arg(NativePath::toDisplay(arguments[i]), SystemText::name())
+                    .toLocal8Bit()
+                    .constData());
+            return 1;
+        }
+        texts.append(*text);
+    }
+    if (command("get", 4)) {
         const QByteArray value
-            = INI_Files::ReadIniValue(FilePath::fromNative(argv[2]), argv[3], argv[4]);
+            = INI_Files::ReadIniValue(FilePath::fromNative(arguments[1]), texts[0], texts[1]);
         std::fwrite(value.constData(), 1, size_t(value.size()), stdout);
         std::fputc('\n', stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (argc == 6 && std::strcmp(argv[1], "set") == 0) {
-        const WriteResult result
-            = INI_Files::WriteIniValue(FilePath::fromNative(argv[2]), argv[3], argv[4], argv[5]);
+    if (command("set", 5)) {
+        const WriteResult result = INI_Files::WriteIniValue(
+            FilePath::fromNative(arguments[1]), texts[0], texts[1], texts[2]);
         if (!result.ok()) {
             std::fprintf(stderr, "%s\n", result.message.toLocal8Bit().constData());
             return 1;

@@ -3,6 +3,7 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -56,6 +57,10 @@ ReadResult<QByteArray> readRegularFile(
 // For tests: runs between reading a file and replacing it, so that a test
 // can play another program that writes the file at that moment.
 void setBeforeReplaceHook(std::function<void()> hook);
+
+// The program's arguments as the system hands them over: bytes on Linux,
+// UTF-16 on Windows (not the ANSI code page, which may not hold them).
+QList<NativePath::Type> commandLine(int argc, char **argv);
 
 // The folder that holds the running program, as the file system spells it.
 FilePath programFolder();

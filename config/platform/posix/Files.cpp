@@ -283,6 +283,14 @@ QString programFileName(const QString &name)
     return name;
 }
 
+QList<QByteArray> commandLine(int argc, char **argv)
+{
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    return arguments;
+}
+
 FilePath stateFolder()
 {
     const QString state = userFolder("XDG_STATE_HOME", ".local/state");

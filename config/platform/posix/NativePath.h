@@ -27,5 +27,10 @@ inline std::optional<QString> toText(const Type &native)
 {
     return SystemText::decode(native);
 }
+// The system's 8-bit text of a path or an argument: its bytes, as they are.
+inline std::optional<QByteArray> toSystemText(const Type &native)
+{
+    return native;
+}
 
 } // namespace NativePath

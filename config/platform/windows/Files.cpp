@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <aclapi.h>
 #include <sddl.h>
 
@@ -760,6 +762,17 @@ FilePath programFolder()
 QString programFileName(const QString &name)
 {
     return name + QStringLiteral(".exe");
+}
+
+QList<QString> commandLine(int, char **)
+{
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    QList<QString> arguments;
+    for (int i = 1; wide && i < count; ++i)
+        arguments.append(QString::fromWCharArray(wide[i]));
+    LocalFree(wide);
+    return arguments;
 }
 
 FilePath stateFolder()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SystemText.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,6 +22,12 @@ inline QString toDisplay(const Type &native)
 inline std::optional<QString> toText(const Type &native)
 {
     return native;
+}
+// The system's 8-bit text (the ANSI code page) of a path or an argument;
+// nothing where it holds a character the code page cannot.
+inline std::optional<QByteArray> toSystemText(const Type &native)
+{
+    return SystemText::encode(native);
 }
 
 } // namespace NativePath
