@@ -357,6 +357,11 @@ QString administratorsOnly()
 
 const QString OldCopySuffix = QStringLiteral(".old.tmp");
 
+// How long a file that another program has open is waited for before it is
+// rewritten in place instead of replaced.
+constexpr int OpenWaits = 100;
+constexpr int OpenWaitMilliseconds = 10;
+
 // Writes all of data where the file's pointer stands.
 QString writeAll(HANDLE file, QByteArrayView data)
 {
@@ -642,12 +647,30 @@ Attempt WindowsWriteSteps::replace(const QByteArray *current, const QByteArray &
     // Where the file is missing, a file that appeared since is not
     // overwritten: it is read and changed on the next attempt.
     const DWORD replacing = m_exists ? MOVEFILE_REPLACE_EXISTING : 0;
-    if (MoveFileExW(replacement.c_str(), target.c_str(), replacing | MOVEFILE_WRITE_THROUGH))
-        return Attempt::done();
-    const DWORD error = GetLastError();
+    DWORD error = ERROR_SUCCESS;
+    // A file another program has open cannot be replaced (Windows: unless it
+    // shares delete; Wine: at all); readers hold it for moments.
+    for (int wait = 0; wait < OpenWaits; ++wait) {
+        if (MoveFileExW(replacement.c_str(), target.c_str(), replacing | MOVEFILE_WRITE_THROUGH))
+            return Attempt::done();
+        error = GetLastError();
+        if (!m_exists || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION))
+            break;
+        Sleep(OpenWaitMilliseconds);
+        if (!stillAsRead()) {
+            discard();
+            return Attempt::retry();
+        }
+    }
     discard();
     if (!m_exists && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
         return Attempt::retry();
+    // Kept open all along, or this user may change the file but not
+    // replace it: in place, after a backup copy.
+    if (m_exists && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION))
+        return rewriteInPlace(current, data,
+            QStringLiteral("it could not be replaced (another program keeps it open, or "
+                           "Windows lets this user change it but not replace it)"));
     return Attempt::failed(reasonFor(error));
 }
 
