@@ -128,6 +128,10 @@ void setting::saveConfiguration()
             errors.append(
                 QStringLiteral("%1 and %2 were saved.")
                     .arg(saved.mid(0, saved.size() - 1).join(QStringLiteral(", ")), saved.last()));
+        // Whatever else failed, the operator learns what Zentaro will do now.
+        if (!sender.isEmpty())
+            errors.append(QStringLiteral("Zentaro.ini was changed: Zentaro now runs \"%1\".")
+                              .arg(command.line));
         showErrors(errors);
     }
     if (!sender.isEmpty())

@@ -589,7 +589,7 @@ void TestConnection::failedSaveIsShown_data()
         << Obstacle::LineBreakInProgramFolder << "line break" << allSaved;
     QTest::newRow("store cannot be written")
         << Obstacle::StoreBlocked << "User DB Login PWD was not saved. Could not create the folder"
-        << "ISP Name was saved.";
+        << "ISP Name was saved.\nZentaro.ini was changed: Zentaro now runs \"@\".";
 }
 
 void TestConnection::failedSaveIsShown()
@@ -643,6 +643,7 @@ void TestConnection::failedSaveIsShown()
     QCOMPARE(box.title, QString("Welcora"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+    saved.replace("@", QString::fromUtf8(senderLine()));
     QVERIFY2(box.text.endsWith(saved), qPrintable(box.text));
     const bool iniFailed = obstacle != Obstacle::StoreBlocked;
     if (iniFailed)
