@@ -9,6 +9,7 @@
 #include "PasswordBox.h"
 #include "SettingsStore.h"
 #include "Skin.h"
+#include "SystemText.h"
 #include "TabControl.h"
 #include "TemplateBox.h"
 #include "WindowLayout.h"
@@ -332,16 +333,28 @@ void setting::reloadMessage()
 void setting::saveMessage()
 {
     QStringList errors;
-    write(Store::Message, m_message->templateText(), m_message, errors);
+    const QString text = m_message->templateText();
+    const bool saved = write(Store::Message, text, m_message, errors);
     showErrors(errors);
     // Saved as it stands all the same: the operator may mean it.
+    QStringList warnings;
     const QStringList unfilled = m_message->unfilledPlaceholders();
     if (!unfilled.isEmpty())
-        showBox(QMessageBox::Warning,
+        warnings.append(
             QStringLiteral("The sender does not fill in %1: every customer would get %2 as it "
                            "stands in the welcome message.")
                 .arg(unfilled.join(QStringLiteral(", ")),
                     unfilled.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+    // The sender reads the message as the system's 8-bit text.
+    const QStringList unheld = saved ? SystemText::unheldCharacters(text, 3) : QStringList();
+    if (!unheld.isEmpty())
+        warnings.append(
+            QStringLiteral("The sender reads the message in %1, which cannot hold some of its "
+                           "characters (the first: \"%2\"): every customer would get \"?\" for "
+                           "each of them.")
+                .arg(SystemText::name(), unheld.join(QStringLiteral("\", \""))));
+    if (!warnings.isEmpty())
+        showBox(QMessageBox::Warning, warnings.join(QLatin1Char('\n')));
 }
 
 void setting::exitProgram()

@@ -4,6 +4,7 @@
 #include "DefaultTemplate.h"
 #include "PasswordBox.h"
 #include "StoreEntries.h"
+#include "SystemText.h"
 #include "support/TestFiles.h"
 #include "support/TestHome.h"
 #include "support/WindowTest.h"
@@ -62,6 +63,8 @@ private slots:
     void placeholdersAreMarked();
     void unfilledPlaceholdersFollowTheEdits();
     void longLineIsMarkedWhereItIsSeen();
+    void saveWarnsOfWhatTheSenderCannotRead_data();
+    void saveWarnsOfWhatTheSenderCannotRead();
 
 private:
     QPlainTextEdit *message()
@@ -329,7 +332,7 @@ void TestMessageCommands::storedTemplateComesBackExactly()
     m_fixture->open();
     m_fixture->showTab(0);
     QCOMPARE(readModal([&] { m_fixture->click("testbtn"); }).text, stored);
-    m_fixture->click("savebtn");
+    readModal([&] { m_fixture->click("savebtn"); }); // a warning where the code page falls short
     QCOMPARE(m_fixture->store().ReadSetting(Store::Message), stored);
 
     message()->setFocus();
@@ -338,11 +341,11 @@ void TestMessageCommands::storedTemplateComesBackExactly()
     QTest::keyClick(message(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(message(), Qt::Key_Return);
     QTest::keyClicks(message(), QString::fromUtf8("Y\u00A0"));
-    m_fixture->click("savebtn");
+    readModal([&] { m_fixture->click("savebtn"); });
     const QString edited = "X" + stored + QString::fromUtf8("\r\nY\u00A0");
     QCOMPARE(m_fixture->store().ReadSetting(Store::Message), edited);
     m_fixture->click("reloadbtn");
-    m_fixture->click("savebtn");
+    readModal([&] { m_fixture->click("savebtn"); });
     QCOMPARE(m_fixture->store().ReadSetting(Store::Message), edited);
 }
 
@@ -596,6 +599,43 @@ void TestMessageCommands::longLineIsMarkedWhereItIsSeen()
     QVERIFY(message()->horizontalScrollBar()->value() > 0);
     QVERIFY(markedAt(int(line.indexOf("%usrname%"))));
     QVERIFY(!markedAt(0));
+}
+
+void TestMessageCommands::saveWarnsOfWhatTheSenderCannotRead_data()
+{
+    // named: what the warning names under Windows' code page 1252 (on
+    // Linux the sender reads UTF-8, which holds them all).
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("Western European")
+        << QString::fromUtf8("Gr\u00fc\u00dfe, %username% \u20ac") << QString();
+    QTest::newRow("Cyrillic, the first three each once")
+        << QString::fromUtf8("\u041f\u0440\u0438\u043f\u0440\u0438\u0432\u0435\u0442 %username%")
+        << QString::fromUtf8("\"\u041f\", \"\u0440\", \"\u0438\"");
+    QTest::newRow("beyond the BMP")
+        << QString::fromUtf8("Hi \U0001F600 %IP%") << QString::fromUtf8("\"\U0001F600\"");
+}
+
+void TestMessageCommands::saveWarnsOfWhatTheSenderCannotRead()
+{
+    // Saved as typed all the same: the store holds it whole.
+    QFETCH(QString, text);
+    QFETCH(QString, named);
+#ifndef Q_OS_WIN
+    named.clear();
+#endif
+    m_fixture->open();
+    m_fixture->showTab(0);
+    message()->setPlainText(text);
+    const ModalBox box = readModal([&] { m_fixture->click("savebtn"); });
+    QCOMPARE(storedTemplate(), text);
+    QCOMPARE(box.shown, !named.isEmpty());
+    if (box.shown) {
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY2(box.text.contains("cannot hold some of its characters (the first: " + named + ")"),
+            qPrintable(box.text));
+        QVERIFY2(box.text.contains(SystemText::name()), qPrintable(box.text));
+    }
 }
 
 QTEST_MAIN(TestMessageCommands)

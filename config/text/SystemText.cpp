@@ -42,6 +42,24 @@ qsizetype utf8SequenceAt(const QByteArray &text, qsizetype at)
 
 } // namespace
 
+QStringList unheldCharacters(const QString &text, int most)
+{
+    QStringList unheld;
+    if (encode(text))
+        return unheld;
+    for (qsizetype at = 0; at < text.size() && unheld.size() < most;) {
+        const qsizetype length
+            = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()
+            ? 2
+            : 1;
+        const QString character = text.mid(at, length);
+        if (!encode(character) && !unheld.contains(character))
+            unheld.append(character);
+        at += length;
+    }
+    return unheld;
+}
+
 qsizetype utf8BoundaryBefore(const QByteArray &text, qsizetype limit)
 {
     if (text.size() <= limit)

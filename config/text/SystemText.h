@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,6 +22,9 @@ std::optional<QByteArray> encode(const QString &text);
 qsizetype boundaryBefore(const QByteArray &text, qsizetype limit);
 // The same for UTF-8 text, whatever the system's text is (SystemText.cpp).
 qsizetype utf8BoundaryBefore(const QByteArray &text, qsizetype limit);
+// The first characters of text (at most 'most', each once) that the
+// system's text cannot hold.
+QStringList unheldCharacters(const QString &text, int most);
 // The system's text as the operator knows it: "UTF-8", "the Windows code page 1252".
 QString name();
 

@@ -149,7 +149,9 @@ void TestWindows::savedValuesReadByTheSender()
     QVERIFY(m_fixture->store().WriteSetting(Store::Message, message).ok());
     m_fixture->open();
     m_fixture->showTab(0);
-    m_fixture->click("savebtn");
+    // Saved whole, with a word for the operator where the code page falls short.
+    const ModalBox warning = readModal([&] { m_fixture->click("savebtn"); });
+    QCOMPARE(warning.shown, !SystemText::encode(message).has_value());
     QCOMPARE(m_fixture->store().ReadSetting(Store::Message), message);
     const std::optional<QByteArray> sent
         = ansiValue(store().keyOf(Store::application(), "setting"), "message");
