@@ -17,4 +17,8 @@ bool nativeFileDialog();
 // have it; empty where the system has it.
 QStringList tahomaFiles();
 
+// Lets the installer see that the program runs, until it ends (on Windows a
+// named mutex, which the installer looks for; elsewhere nothing).
+void markRunning();
+
 } // namespace Desktop

@@ -1,3 +1,4 @@
+#include "Desktop.h"
 #include "DisplayCheck.h"
 #include "SettingsStore.h"
 #include "Version.h"
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     if (!DisplayCheck::displayUsable())
         return 1;
+    Desktop::markRunning();
     QApplication app(argc, argv);
     QApplication::setApplicationName(setting::applicationName());
     QApplication::setApplicationVersion(displayVersion());

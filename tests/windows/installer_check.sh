@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The Windows deliverables as an operator gets them: welcora-<version>-setup.exe
-# installed silently under Wine into Program Files\Welcora with a Start-menu
-# shortcut and an uninstaller, the installed program started once (its window
-# opens and Exit closes it), then uninstalled: the program, shortcut and
-# folder go, a sender put beside it stays. And the zip holds welcora.exe.
+# installed silently under Wine with a Start-menu shortcut and an uninstaller
+# (into Program Files\Welcora, or a folder of the operator's choice), the
+# installed program started once (its window opens; the installer and the
+# uninstaller refuse, exit code 2, while it runs; Exit closes it), installed
+# again over the folder chosen before, then uninstalled: the program,
+# shortcut and folder go, a sender put beside it stays. And the zip holds
+# welcora.exe.
 #   installer_check.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
@@ -21,31 +24,52 @@ trap 'stop_started; wineserver -k 2>/dev/null || true' EXIT
 # A Windows that has never seen Welcora.
 rm -rf "$build/wine-install-prefix" "$build/wine-install-prefix.lock"
 use_wine_prefix "$build/wine-install-prefix"
-folder=$WINEPREFIX/drive_c/Program\ Files/Welcora
+# Installed where the operator chose: beside Zentaro, say.
+folder=$WINEPREFIX/drive_c/Zentaro/Welcora
+program_files=$WINEPREFIX/drive_c/Program\ Files/Welcora
 shortcut=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Welcora.lnk
 
-wine "$setup" /S
+wine "$setup" /S '/D=C:\Zentaro\Welcora'
 wineserver -w
-[ -f "$folder/welcora.exe" ] || fail "welcora.exe was not installed into Program Files\\Welcora"
+[ -f "$folder/welcora.exe" ] || fail "welcora.exe was not installed into the folder chosen"
 [ -f "$folder/uninstall.exe" ] || fail "no uninstaller"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 cmp -s "$build/bin/welcora.exe" "$folder/welcora.exe" || fail "the installed welcora.exe is not the built one"
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Welcora' /v DisplayVersion \
     | tr -d '\r' | grep -q 'REG_SZ *1\.00$' || fail "Windows does not list Welcora 1.00 as installed"
 
-# Started once: the window opens; File, Exit ends it.
-wine 'C:\Program Files\Welcora\welcora.exe' &
+# Started once: the window opens; while it is open the installer and the
+# uninstaller (run in place, as its copy of itself would be) refuse with exit
+# code 2 and change nothing; File, Exit ends it.
+wine 'C:\Zentaro\Welcora\welcora.exe' &
 program=$!
 window=$(find_window 'Welcora V2.0 Setting')
 [ -n "$window" ] || fail "the installed program's window did not open"
+installed=$(stat -c '%i %y' "$folder/welcora.exe")
+status=0
+wine "$setup" /S || status=$?
+[ $status -eq 2 ] || fail "the installer, run while Welcora runs, exited with $status, not 2"
+status=0
+wine 'C:\Zentaro\Welcora\uninstall.exe' /S '_?=C:\Zentaro\Welcora' || status=$?
+[ $status -eq 2 ] || fail "the uninstaller, run while Welcora runs, exited with $status, not 2"
+[ "$(stat -c '%i %y' "$folder/welcora.exe")" = "$installed" ] || fail "the running program's file was touched"
+[ -f "$folder/uninstall.exe" ] || fail "the uninstaller removed itself while Welcora runs"
 xdotool windowfocus --sync "$window"
 sleep 0.5
 xdotool key --delay 60 alt+f Up Return
 wait_program_gone "$program" "the installed program, on Exit,"
 
+# Installed again without a folder named: over the one chosen before.
+rm "$shortcut"
+wine "$setup" /S
+wineserver -w
+[ -f "$shortcut" ] || fail "the second install did not run"
+[ ! -e "$program_files" ] || fail "the second install went into Program Files, not over the earlier folder"
+cmp -s "$build/bin/welcora.exe" "$folder/welcora.exe" || fail "the second install did not put welcora.exe in the earlier folder"
+
 # The sender the operator put beside it is not ours to remove.
 echo sender >"$folder/kovrapost.exe"
-wine 'C:\Program Files\Welcora\uninstall.exe' /S
+wine 'C:\Zentaro\Welcora\uninstall.exe' /S
 wineserver -w
 for _ in $(seq 1 50); do # the uninstaller finishes from a copy of itself
     [ -f "$folder/welcora.exe" ] || break
@@ -63,4 +87,4 @@ archive = zipfile.ZipFile(sys.argv[1])
 assert archive.namelist() == ["welcora.exe"], archive.namelist()
 assert archive.read("welcora.exe") == open(sys.argv[2], "rb").read()
 PY
-echo "PASS: installed silently, started, uninstalled (the sender kept); the zip holds welcora.exe"
+echo "PASS: installed silently where chosen, refused while running, installed again over that folder, uninstalled (the sender kept); the zip holds welcora.exe"

@@ -20,4 +20,9 @@ QStringList tahomaFiles()
     return {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")};
 }
 
+void markRunning()
+{
+    // A package manager replaces a running program's file safely here.
+}
+
 } // namespace Desktop

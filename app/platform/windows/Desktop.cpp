@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include <windows.h>
+
 namespace Desktop {
 
 // Every Windows session has its desktop.
@@ -18,6 +20,13 @@ bool nativeFileDialog()
 QStringList tahomaFiles()
 {
     return {};
+}
+
+void markRunning()
+{
+    // The installer (packaging/windows) refuses to replace welcora.exe while
+    // this exists: for every session, and gone with the process.
+    CreateMutexW(nullptr, FALSE, L"Global\\Welcora-running");
 }
 
 } // namespace Desktop
