@@ -66,12 +66,14 @@ WriteResult writeAtomically(
 
 // Holds an exclusive lock on a folder, so that two of our writers never
 // read-modify-write a file in it at once (the second would undo the first)
-// and a writer may clear away what killed writers left there. Writers that
-// do not lock are not stopped; rewriteFile notices their changes.
+// and a writer may clear away what killed writers left there. Where the
+// platform's folder lock needs a folder this user may list, the file itself
+// is locked as well, so that writers who may not list it keep apart too.
+// Writers that do not lock are not stopped; rewriteFile notices their changes.
 class FolderLock
 {
 public:
-    explicit FolderLock(const FilePath &folder);
+    FolderLock(const FilePath &folder, const FilePath &file);
     ~FolderLock();
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
@@ -80,6 +82,7 @@ public:
 
 private:
     qintptr m_handle = -1; // the platform's handle of the lock
+    qintptr m_fileHandle = -1; // and of the file's, where it takes one
     bool m_busy = false;
 };
 

@@ -51,7 +51,9 @@ public:
     // Finds the file that is written: links resolved once, or refused where
     // the options say so; a path that can never be a file is refused.
     virtual QString resolve(const FilePath &path) = 0;
-    // Its folder, whose lock keeps our writers apart.
+    // The file that is written, and its folder, whose lock keeps our writers
+    // apart.
+    virtual FilePath file() const = 0;
     virtual FilePath folder() const = 0;
     // With the folder's lock held: clears away what killed writers of ours
     // left there. A leftover that may hold the only copy of a file's old

@@ -57,7 +57,7 @@ WriteResult write(const FilePath &path, const std::function<Change(const QByteAr
     if (const QString refused = steps->resolve(path); !refused.isEmpty())
         return failure(refused);
 
-    const FolderLock lock(steps->folder());
+    const FolderLock lock(steps->folder(), steps->file());
     if (lock.busy())
         return failure(QStringLiteral("another program kept writing the file; try again"));
     if (const QString oldCopy = steps->clearLeftovers(); !oldCopy.isEmpty())

@@ -32,6 +32,7 @@ private slots:
     void killedInPlaceWriterLeavesABackup();
     void readersNeverSeeHalfAnIniFile();
     void readersNeverSeeHalfAValue();
+    void racingWritersLoseNothing_data();
     void racingWritersLoseNothing();
     void racingStoreWritersKeepWholeValues();
     void leftoversNeverGetInTheWay();
@@ -254,32 +255,68 @@ void TestCrashSafety::readersNeverSeeHalfAValue()
     qInfo("%d whole reads during 1000 writes", reads);
 }
 
+void TestCrashSafety::racingWritersLoseNothing_data()
+{
+    QTest::addColumn<bool>("listable");
+    QTest::newRow("a folder the writers may list") << true;
+    // Mode 0733 for another user (0333 for its owner): files may be made in
+    // it, but it cannot be opened to be listed, nor locked as a folder.
+    QTest::newRow("a folder they may write but not list") << false;
+}
+
 void TestCrashSafety::racingWritersLoseNothing()
 {
-    // Two programs saving into the same Zentaro.ini at the same time, each
-    // its own key, a hundred times: neither undoes the other.
+    // Two programs saving into the same Zentaro.ini at the same time, each a
+    // new key of its own, three hundred times: neither undoes the other.
+    QFETCH(bool, listable);
     QTemporaryDir dir;
-    const QString path = dir.filePath("Zentaro.ini");
+    const QString folder = dir.filePath("zentaro");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/Zentaro.ini";
     TestFiles::write(path, bigIni(1024));
+    QString program = tool();
+    QString asWriter; // the command that makes a writer of another user
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (!listable && TestFiles::isRoot()) {
+        // Root lists every folder: the writers are another user.
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0711);
+        ::chmod(folderName.constData(), 0733);
+        QVERIFY(
+            ::chown(QFile::encodeName(path).constData(), TestFiles::NobodyId, TestFiles::NobodyId)
+            == 0);
+        program = TestFiles::copyForNobody(tool(), dir.path());
+        asWriter
+            = QString("setpriv --reuid=%1 --regid=%1 --clear-groups -- ").arg(TestFiles::NobodyId);
+    } else if (!listable) {
+        ::chmod(folderName.constData(), 0333);
+    }
     auto loop = [&](const char *key) {
         auto *process = new QProcess(this);
         process->start("bash",
             {"-c",
-                QString("for i in $(seq 100); do \"$0\" set \"$1\" Options %1 \"value $i\" || exit "
-                        "1; done")
-                    .arg(key),
-                tool(), path});
+                QString("for i in $(seq 300); do %1\"$0\" set \"$1\" Options %2$i \"value $i\" || "
+                        "exit 1; done")
+                    .arg(asWriter, key),
+                program, path});
         return process;
     };
     QProcess *first = loop("FirstKey");
     QProcess *second = loop("SecondKey");
     QVERIFY(first->waitForFinished(120000) && second->waitForFinished(120000));
-    QCOMPARE(first->exitCode(), 0);
-    QCOMPARE(second->exitCode(), 0);
-    QCOMPARE(INI_Files::ReadIniValue(path, "Options", "FirstKey"), QByteArray("value 100"));
-    QCOMPARE(INI_Files::ReadIniValue(path, "Options", "SecondKey"), QByteArray("value 100"));
+    ::chmod(folderName.constData(), 0755);
+    for (QProcess *writer : {first, second})
+        QVERIFY2(writer->exitCode() == 0, writer->readAllStandardError().constData());
+    QStringList lost;
+    for (int i = 1; i <= 300; ++i) {
+        for (const QByteArray key : {"FirstKey", "SecondKey"}) {
+            if (INI_Files::ReadIniValue(path, "Options", key + QByteArray::number(i))
+                != "value " + QByteArray::number(i))
+                lost.append(key + QByteArray::number(i));
+        }
+    }
+    QCOMPARE(lost, QStringList());
     QCOMPARE(INI_Files::ReadIniValue(path, "ODBC", "UserDBDatasource"), QByteArray("zen"));
-    QCOMPARE(TestFiles::entries(dir.path()), QStringList {"Zentaro.ini"});
+    QCOMPARE(TestFiles::entries(folder), QStringList {"Zentaro.ini"});
 }
 
 void TestCrashSafety::racingStoreWritersKeepWholeValues()

@@ -75,6 +75,7 @@ class PosixWriteSteps : public WriteSteps
 public:
     using WriteSteps::WriteSteps;
     QString resolve(const FilePath &path) override;
+    FilePath file() const override { return FilePath::fromNative(m_resolved); }
     FilePath folder() const override { return FilePath::fromNative(folderOf(m_resolved)); }
     QString clearLeftovers() override;
     QString examine(bool &exists) override;

@@ -205,28 +205,68 @@ ReadStatus readRegularFile(
     return status;
 }
 
-FolderLock::FolderLock(const FilePath &folder)
+namespace {
+
+// Takes an exclusive flock on fd, waiting up to ten seconds (writers hold it
+// for milliseconds). False when another writer held it all that time; true
+// as well where the file system has no locks (going on without).
+bool lockExclusively(int fd)
 {
-    // A folder we cannot open is one we will not be able to write in either;
-    // the write itself reports that.
-    const int fd = ::open(folder.native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    m_handle = fd;
-    if (fd < 0)
-        return;
-    // Writers hold the lock for milliseconds; give up after ten seconds.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return;
+            return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
-            return; // no locking on this file system: go on without
+            return true;
         const struct timespec pause = {0, 10 * 1000 * 1000};
         ::nanosleep(&pause, nullptr);
     }
-    m_busy = true;
+    return false;
+}
+
+} // namespace
+
+FolderLock::FolderLock(const FilePath &folder, const FilePath &file)
+{
+    // A folder that does not exist is one we will not be able to write in
+    // either; the write itself reports that.
+    const int fd = ::open(folder.native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_handle = fd;
+    if (fd >= 0 && !lockExclusively(fd)) {
+        m_busy = true;
+        return;
+    }
+    // A writer who may not list the folder (mode 0733) cannot lock it: every
+    // writer locks the file as well. The file is replaced by a rename, so the
+    // lock is on one version of it: taken, it must still be the one named.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Never a FIFO or a device: only an ordinary file is opened.
+        struct stat named;
+        if (::lstat(file.native().constData(), &named) != 0 || !S_ISREG(named.st_mode))
+            return; // not there yet, or no file: the folder's lock alone
+        const int opened
+            = ::open(file.native().constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (opened < 0)
+            return;
+        if (!lockExclusively(opened)) {
+            ::close(opened);
+            m_busy = true;
+            return;
+        }
+        struct stat locked;
+        if (::fstat(opened, &locked) == 0 && S_ISREG(locked.st_mode)
+            && ::lstat(file.native().constData(), &named) == 0 && locked.st_dev == named.st_dev
+            && locked.st_ino == named.st_ino) {
+            m_fileHandle = opened;
+            return;
+        }
+        ::close(opened); // replaced while we waited: lock the new one
+    }
 }
 
 FolderLock::~FolderLock()
 {
+    if (m_fileHandle >= 0)
+        ::close(int(m_fileHandle));
     if (m_handle >= 0)
         ::close(int(m_handle)); // releases the lock
 }

@@ -419,6 +419,7 @@ class WindowsWriteSteps : public WriteSteps
 public:
     using WriteSteps::WriteSteps;
     QString resolve(const FilePath &path) override;
+    FilePath file() const override { return FilePath(m_target); }
     FilePath folder() const override { return FilePath(m_folder); }
     QString clearLeftovers() override;
     QString examine(bool &exists) override;
@@ -739,7 +740,7 @@ ReadResult<QByteArray> readRegularFile(const FilePath &path, qint64 maxSize, Lin
     return ReadResult<QByteArray>::success(std::move(contents));
 }
 
-FolderLock::FolderLock(const FilePath &folder)
+FolderLock::FolderLock(const FilePath &folder, const FilePath &)
 {
     // A mutex named after the folder, for this session: our writers wait
     // for each other; a writer that dies lets go of it.
