@@ -205,7 +205,8 @@ enum class InPlace {
     OwnerCannotBeKept,
     FolderRefusesNewFiles,
     NoBackupFolder,
-    EarlierWriteInterrupted
+    EarlierWriteInterrupted,
+    EarlierCopyAsTheFileIs
 };
 
 void TestReplace::inPlaceOnlyAfterABackup_data()
@@ -219,6 +220,9 @@ void TestReplace::inPlaceOnlyAfterABackup_data()
         << InPlace::NoBackupFolder << "there is no folder for a backup copy";
     QTest::newRow("a copy left by an interrupted write")
         << InPlace::EarlierWriteInterrupted << "an earlier write of it was interrupted";
+    // Cut short before it changed a byte: the copy is of no more use.
+    QTest::newRow("a copy of the file just as it is")
+        << InPlace::EarlierCopyAsTheFileIs << QString();
 }
 
 void TestReplace::inPlaceOnlyAfterABackup()
@@ -248,9 +252,11 @@ void TestReplace::inPlaceOnlyAfterABackup()
     case InPlace::FolderRefusesNewFiles:
     case InPlace::NoBackupFolder:
     case InPlace::EarlierWriteInterrupted:
-        if (why == InPlace::EarlierWriteInterrupted) {
+    case InPlace::EarlierCopyAsTheFileIs:
+        if (why == InPlace::EarlierWriteInterrupted || why == InPlace::EarlierCopyAsTheFileIs) {
             QVERIFY(QDir().mkpath(state() + "/Welcora/backups"));
-            TestFiles::write(backupOf(state(), zentaroIni()), "an older copy");
+            TestFiles::write(backupOf(state(), zentaroIni()),
+                why == InPlace::EarlierCopyAsTheFileIs ? Original : "an older copy");
         }
         folder.emplace(m_dir->filePath("zentaro"));
         QVERIFY(folder->ok());

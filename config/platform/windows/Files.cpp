@@ -436,7 +436,7 @@ protected:
     void remove(const FilePath &path) const override { DeleteFileW(wide(path.native()).c_str()); }
 
 private:
-    QString createTemporary(Handle &file, QString &temporary) const;
+    DWORD createTemporary(Handle &file, QString &temporary) const;
     bool keepProtection(const QString &temporary) const;
     bool stillAsRead() const;
 
@@ -541,8 +541,10 @@ QString WindowsWriteSteps::read(bool contentsWanted, QByteArray &contents, bool 
     return status == ReadStatus::Ok ? QString() : reasonFor(status, error);
 }
 
-QString WindowsWriteSteps::createTemporary(Handle &file, QString &temporary) const
+// The system's error where no new file could be made; 0 when one was.
+DWORD WindowsWriteSteps::createTemporary(Handle &file, QString &temporary) const
 {
+    DWORD error = ERROR_SUCCESS;
     for (int tries = 0; tries < 16 && !file.ok(); ++tries) {
         temporary = inFolder(m_folder,
             TemporaryPrefix
@@ -550,10 +552,11 @@ QString WindowsWriteSteps::createTemporary(Handle &file, QString &temporary) con
                 + QStringLiteral(".tmp"));
         file.h = CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (!file.ok() && GetLastError() != ERROR_FILE_EXISTS)
+        error = file.ok() ? ERROR_SUCCESS : GetLastError();
+        if (error != ERROR_SUCCESS && error != ERROR_FILE_EXISTS)
             break;
     }
-    return file.ok() ? QString() : reasonFor(GetLastError());
+    return error;
 }
 
 // Gives the new file the owner, group and access list of the file it
@@ -596,9 +599,9 @@ Attempt WindowsWriteSteps::replace(const QByteArray *current, const QByteArray &
 {
     Handle file(INVALID_HANDLE_VALUE);
     QString temporary;
-    if (const QString refused = createTemporary(file, temporary); !refused.isEmpty()) {
-        if (GetLastError() != ERROR_ACCESS_DENIED)
-            return Attempt::failed(refused);
+    if (const DWORD refused = createTemporary(file, temporary); refused != ERROR_SUCCESS) {
+        if (refused != ERROR_ACCESS_DENIED)
+            return Attempt::failed(reasonFor(refused));
         if (!m_exists)
             return Attempt::failed(administratorsOnly());
         return rewriteInPlace(
