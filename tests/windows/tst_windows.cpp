@@ -1,7 +1,7 @@
 // What only Windows has: the registry store as the sender reads it (the
-// ANSI registry API), the read-only attribute, device names, the ACL a
-// replaced file keeps, the ANSI code page at the edge of the INI file, and
-// the program's folder as Windows spells it.
+// ANSI registry API), the read-only attribute, device names, the ANSI code
+// page at the edge of the INI file, and the program's folder as Windows
+// spells it. The writer under fire is tst_windowswriter's.
 
 #include "FileIo.h"
 #include "INI_Files.h"
@@ -18,9 +18,6 @@
 #include <QTest>
 
 #include <windows.h>
-
-#include <aclapi.h>
-#include <sddl.h>
 
 namespace {
 
@@ -42,23 +39,6 @@ std::optional<QByteArray> ansiValue(const QString &key, const char *name)
     return value;
 }
 
-// The file's access list in the SDDL form, to compare before and after.
-QString daclOf(const QString &path)
-{
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(reinterpret_cast<LPCWSTR>(path.utf16()), SE_FILE_OBJECT,
-            DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr, &descriptor)
-        != ERROR_SUCCESS)
-        return QStringLiteral("<none>");
-    LPWSTR text = nullptr;
-    ConvertSecurityDescriptorToStringSecurityDescriptorW(
-        descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr);
-    const QString dacl = text ? QString::fromWCharArray(text) : QStringLiteral("<unreadable>");
-    LocalFree(text);
-    LocalFree(descriptor);
-    return dacl;
-}
-
 } // namespace
 
 class TestWindows : public TestCase
@@ -78,7 +58,6 @@ private slots:
     void readOnlyAttribute();
     void devicesAreNeverOpened_data();
     void devicesAreNeverOpened();
-    void replaceKeepsAclAndAttributes();
     void codePage_data();
     void codePage();
     void programFolder();
@@ -257,41 +236,6 @@ void TestWindows::devicesAreNeverOpened()
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "v");
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("device"), qPrintable(result.message));
-}
-
-void TestWindows::replaceKeepsAclAndAttributes()
-{
-    // ReplaceFileW keeps what the file carries: an access list of its own
-    // (here: no inherited entries, Everyone may read) and its attributes.
-    QTemporaryDir dir;
-    const QString path = QDir::toNativeSeparators(dir.filePath("Zentaro.ini"));
-    TestFiles::write(path, "[Options]\r\nAccountingScript=old\r\n");
-    PSECURITY_DESCRIPTOR wanted = nullptr;
-    QVERIFY(ConvertStringSecurityDescriptorToSecurityDescriptorW(
-        L"D:P(A;;FA;;;BA)(A;;FA;;;SY)(A;;FR;;;WD)", SDDL_REVISION_1, &wanted, nullptr));
-    BOOL present = FALSE;
-    BOOL defaulted = FALSE;
-    PACL dacl = nullptr;
-    GetSecurityDescriptorDacl(wanted, &present, &dacl, &defaulted);
-    const std::wstring name = path.toStdWString();
-    QCOMPARE(SetNamedSecurityInfoW(const_cast<LPWSTR>(name.c_str()), SE_FILE_OBJECT,
-                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                 dacl, nullptr),
-        DWORD(ERROR_SUCCESS));
-    LocalFree(wanted);
-    QVERIFY(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-    // Windows keeps the list as set; Wine makes one from the file's Unix
-    // permission bits, which the replace must keep as well.
-    const QString before = daclOf(path);
-    QVERIFY2(before.contains("WD)"), qPrintable(before)); // Everyone may read
-
-    const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "new");
-    QVERIFY2(result.ok(), qPrintable(result.message));
-    QCOMPARE(TestFiles::read(path), QByteArray("[Options]\r\nAccountingScript=new\r\n"));
-    QCOMPARE(daclOf(path), before);
-    QVERIFY(GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_HIDDEN);
-    QCOMPARE(TestFiles::entries(dir.path()), QStringList {"Zentaro.ini"});
-    SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 void TestWindows::codePage_data()

@@ -123,6 +123,7 @@ class TestWindowsWriter : public TestCase
 private slots:
     void protectionKept_data();
     void protectionKept();
+    void accessListSetThroughWindowsKept();
     void savedUnderFire_data();
     void savedUnderFire();
     void killedWriters_data();
@@ -178,6 +179,41 @@ void TestWindowsWriter::protectionKept()
     QCOMPARE(TestFiles::entries(dir.path()), QStringList {"Zentaro.ini"});
     QCOMPARE(backups(), QStringList());
     qInfo("%s before and after", unixBefore.constData());
+}
+
+void TestWindowsWriter::accessListSetThroughWindowsKept()
+{
+    // An access list of its own, set through Windows (no inherited
+    // entries, Everyone may read), and attributes, kept by a save.
+    QTemporaryDir dir;
+    const QString path = QDir::toNativeSeparators(dir.filePath("Zentaro.ini"));
+    TestFiles::write(path, "[Options]\r\nAccountingScript=old\r\n");
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    QVERIFY(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:P(A;;FA;;;BA)(A;;FA;;;SY)(A;;FR;;;WD)", SDDL_REVISION_1, &wanted, nullptr));
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(wanted, &present, &dacl, &defaulted);
+    const std::wstring name = path.toStdWString();
+    QCOMPARE(SetNamedSecurityInfoW(const_cast<LPWSTR>(name.c_str()), SE_FILE_OBJECT,
+                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                 dacl, nullptr),
+        DWORD(ERROR_SUCCESS));
+    LocalFree(wanted);
+    QVERIFY(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    // Windows keeps the list as set; Wine makes one from the file's Unix
+    // permission bits, which the replace must keep as well.
+    const QString before = protectionOf(path);
+    QVERIFY2(before.contains("WD)"), qPrintable(before)); // Everyone may read
+
+    const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "new");
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(TestFiles::read(path), QByteArray("[Options]\r\nAccountingScript=new\r\n"));
+    QCOMPARE(protectionOf(path), before);
+    QVERIFY(GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    QCOMPARE(TestFiles::entries(dir.path()), QStringList {"Zentaro.ini"});
+    SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 void TestWindowsWriter::savedUnderFire_data()
