@@ -219,15 +219,20 @@ void TestWindowsWriter::accessListSetThroughWindowsKept()
 void TestWindowsWriter::savedUnderFire_data()
 {
     QTest::addColumn<QString>("other");
-    QTest::newRow("a reader asks the platform's INI reader in a loop") << "reader";
-    QTest::newRow("a program makes the file whenever it is missing") << "recreator";
-    QTest::newRow("a reader holds the file open, sharing delete") << "holder";
+    QTest::addColumn<int>("saves");
+    QTest::newRow("a reader asks the platform's INI reader in a loop") << "reader" << 40;
+    QTest::newRow("a program makes the file whenever it is missing") << "recreator" << 40;
+    // Windows replaces a file held open so, Wine never does: there each save
+    // waits a second, then rewrites the file in place after a backup copy.
+    QTest::newRow("a reader holds the file open all along, sharing delete") << "holder" << 4;
 }
 
 void TestWindowsWriter::savedUnderFire()
 {
-    // At no moment of a save is the file missing or partial.
+    // At no moment of a save is the file missing or partial, and nothing is
+    // left beside it.
     QFETCH(QString, other);
+    QFETCH(int, saves);
     QTemporaryDir dir;
     const QString path = nativePath(dir, "Zentaro.ini");
     const QByteArray versionA = iniWith("/opt/a/kovrapost $type", 64);
@@ -235,12 +240,19 @@ void TestWindowsWriter::savedUnderFire()
     TestFiles::write(path, versionA);
     const std::wstring name = path.toStdWString();
     const QByteArray ansiName = path.toLocal8Bit();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (other == "holder") {
+        held = CreateFileW(name.c_str(), GENERIC_READ,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+    }
 
     std::atomic<bool> saving {true};
     std::atomic<int> looks {0};
     std::atomic<int> misses {0};
     std::thread disturbance([&] {
-        while (saving) {
+        while (saving && other != "holder") {
             ++looks;
             if (other == "reader") {
                 char value[256] = {};
@@ -249,7 +261,7 @@ void TestWindowsWriter::savedUnderFire()
                 const QByteArray seen(value);
                 if (seen != "/opt/a/kovrapost $type" && seen != "/opt/b/kovrapost $type")
                     ++misses;
-            } else if (other == "recreator") {
+            } else {
                 HANDLE made = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                     FILE_ATTRIBUTE_NORMAL, nullptr);
                 if (made != INVALID_HANDLE_VALUE) {
@@ -259,20 +271,12 @@ void TestWindowsWriter::savedUnderFire()
                     CloseHandle(made);
                     ++misses;
                 }
-            } else {
-                HANDLE held = CreateFileW(name.c_str(), GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
-                if (held == INVALID_HANDLE_VALUE)
-                    ++misses;
-                QThread::msleep(3);
-                CloseHandle(held);
             }
         }
     });
     int failed = 0;
     QString lastFailure;
-    for (int save = 0; save < 40; ++save) {
+    for (int save = 0; save < saves; ++save) {
         const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript",
             save % 2 ? "/opt/a/kovrapost $type" : "/opt/b/kovrapost $type");
         if (!result.ok()) {
@@ -284,13 +288,16 @@ void TestWindowsWriter::savedUnderFire()
     }
     saving = false;
     disturbance.join();
-    qInfo("%d looks at the file during 40 saves, %d found it missing or not whole; %d saves "
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    qInfo("%d looks at the file during %d saves, %d found it missing or not whole; %d saves "
           "failed",
-        looks.load(), misses.load(), failed);
+        looks.load(), saves, misses.load(), failed);
     QCOMPARE(misses.load(), 0);
     QVERIFY2(failed == 0, qPrintable(lastFailure));
     QCOMPARE(TestFiles::read(path), versionA);
     QCOMPARE(TestFiles::entries(dir.path()), QStringList {"Zentaro.ini"});
+    QCOMPARE(backups(), QStringList());
 }
 
 void TestWindowsWriter::killedWriters_data()
