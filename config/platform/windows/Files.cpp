@@ -458,14 +458,15 @@ QString WindowsWriteSteps::resolve(const FilePath &path)
     const QString folder = finalPathOf(folderOf(full));
     m_folder = folder.isEmpty() ? folderOf(full) : folder;
     m_target = inFolder(m_folder, nameOf(full));
-    // A link is resolved once: the file it finally names is the one written.
+    // A link is resolved once: the file it finally names is the one written,
+    // under the name the system gives it.
     const QString file = finalPathOf(m_target);
-    if (!file.isEmpty() && file.compare(m_target, Qt::CaseInsensitive) != 0) {
-        if (!m_options.followLinks)
-            return WriteReason::link();
-        m_target = file;
-        m_folder = folderOf(file);
-    }
+    if (file.isEmpty())
+        return {};
+    if (file.compare(m_target, Qt::CaseInsensitive) != 0 && !m_options.followLinks)
+        return WriteReason::link();
+    m_target = file;
+    m_folder = folderOf(file);
     return {};
 }
 
