@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -274,6 +275,16 @@ void TestWindowsWriter::savedUnderFire()
             }
         }
     });
+    // Stopped and joined however the test ends (a failed check returns).
+    const auto stop = [&] {
+        saving = false;
+        if (disturbance.joinable())
+            disturbance.join();
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        held = INVALID_HANDLE_VALUE;
+    };
+    const auto stopped = qScopeGuard(stop);
     int failed = 0;
     QString lastFailure;
     for (int save = 0; save < saves; ++save) {
@@ -286,10 +297,7 @@ void TestWindowsWriter::savedUnderFire()
         const QByteArray now = TestFiles::read(path);
         QVERIFY2(now == versionA || now == versionB, qPrintable(QString("save %1").arg(save)));
     }
-    saving = false;
-    disturbance.join();
-    if (held != INVALID_HANDLE_VALUE)
-        CloseHandle(held);
+    stop();
     qInfo("%d looks at the file during %d saves, %d found it missing or not whole; %d saves "
           "failed",
         looks.load(), saves, misses.load(), failed);

@@ -81,12 +81,18 @@ key shift+Tab Return                  # Save: no box, the sender is in its place
 sleep 1
 [ "$(find_window Welcora 1)" = "" ] || fail "Save Configuration showed a box"
 key alt+f t                           # File, Test Connection
-box=$(find_window Welcora)
-[ -n "$box" ] || fail "Test Connection showed no box"
-xdotool windowfocus --sync "$box"
-sleep 0.3
-box_says 'Connected to the data source "ZentaroUsers" as the user "acct"' &&
-    [[ $box_text == *'The database: PostgreSQL 15.'* ]] || fail "Test Connection said: $box_text"
+# An answer that takes over a second (the first connection of a fresh Wine)
+# shows a "Connecting..." window first, titled alike and with nothing to
+# copy: the box is looked for again until the answer is there.
+for _ in 1 2 3 4; do
+    box=$(find_window Welcora)
+    [ -n "$box" ] || fail "Test Connection showed no box"
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    sleep 0.3
+    box_says 'Connected to the data source "ZentaroUsers" as the user "acct"' && break
+done
+[[ $box_text == *'Connected to the data source "ZentaroUsers" as the user "acct"'* &&
+    $box_text == *'The database: PostgreSQL 15.'* ]] || fail "Test Connection said: $box_text"
 key Return
 xdotool windowfocus --sync "$window"
 sleep 0.3
