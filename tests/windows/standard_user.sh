@@ -29,10 +29,10 @@ as_user() {
         WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" LANG=C.UTF-8 "$@"
 }
 as_user "$here/wine-prefix" "$home/wine-prefix" || fail "no Wine prefix for the standard user"
-trap 'as_user wineserver -k 2>/dev/null || true; rm -rf "$zentaro"' EXIT
 
 # Zentaro's folder: root's, closed to others for writing.
 zentaro=$(mktemp -d /tmp/welcora-zentaro.XXXXXX)
+trap 'as_user wineserver -k 2>/dev/null || true; rm -rf "$zentaro"' EXIT
 chmod 755 "$zentaro"
 ini=$zentaro/Zentaro.ini
 windows_ini="Z:${ini//\//\\}"
