@@ -87,7 +87,7 @@ key alt+f t                           # File, Test Connection
 for _ in 1 2 3 4; do
     box=$(find_window Welcora)
     [ -n "$box" ] || fail "Test Connection showed no box"
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null || true # it may close meanwhile
     sleep 0.3
     box_says 'Connected to the data source "ZentaroUsers" as the user "acct"' && break
 done
