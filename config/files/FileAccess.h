@@ -21,6 +21,10 @@ QString readFailure(ReadStatus status, const QString &notRegular, const QString 
 
 // "Could not write "<path>": <reason>." -- or, for an empty path, that none was given.
 WriteResult writeFailure(const FilePath &path, const QString &reason);
+// "Could not create the folder "<path>": <reason>."
+WriteResult folderFailure(const FilePath &folder, const QString &reason);
+// The reason when a file stands where a folder is to be made.
+QString fileInTheWay();
 
 struct AtomicWriteOptions
 {

@@ -32,4 +32,15 @@ WriteResult writeFailure(const FilePath &path, const QString &reason)
         QStringLiteral("Could not write \"%1\": %2.").arg(path.display(), reason));
 }
 
+WriteResult folderFailure(const FilePath &folder, const QString &reason)
+{
+    return WriteResult::failure(
+        QStringLiteral("Could not create the folder \"%1\": %2.").arg(folder.display(), reason));
+}
+
+QString fileInTheWay()
+{
+    return QStringLiteral("a file of that name is in the way");
+}
+
 } // namespace FileIo

@@ -271,17 +271,6 @@ FolderLock::~FolderLock()
         ::close(int(m_handle)); // releases the lock
 }
 
-namespace {
-
-WriteResult fileInTheWay(const FilePath &folder)
-{
-    return WriteResult::failure(
-        QStringLiteral("Could not create the folder \"%1\": a file of that name is in the way.")
-            .arg(folder.display()));
-}
-
-} // namespace
-
 WriteResult createPrivateFolders(const FilePath &path)
 {
     const mode_t mode = 0700;
@@ -290,7 +279,7 @@ WriteResult createPrivateFolders(const FilePath &path)
     if (::stat(native.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return WriteResult::success();
-        return fileInTheWay(path);
+        return folderFailure(path, fileInTheWay());
     }
     const QByteArray parent = Posix::folderOf(native);
     if (parent != native && parent != "/" && parent != ".") {
@@ -303,8 +292,7 @@ WriteResult createPrivateFolders(const FilePath &path)
     }
     if (errno == EEXIST)
         return WriteResult::success();
-    return WriteResult::failure(QStringLiteral("Could not create the folder \"%1\": %2.")
-                                    .arg(path.display(), reasonFor(errno)));
+    return folderFailure(path, reasonFor(errno));
 }
 
 FilePath programFolder()
@@ -365,7 +353,7 @@ WriteResult securePrivateFolder(const FilePath &path)
     if (S_ISLNK(st.st_mode))
         return refused(QStringLiteral("it is a symbolic link, which the store does not follow"));
     if (!S_ISDIR(st.st_mode))
-        return fileInTheWay(path);
+        return folderFailure(path, fileInTheWay());
     if (st.st_uid != ::geteuid())
         return refused(QStringLiteral("it belongs to another user"));
     if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)

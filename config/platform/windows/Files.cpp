@@ -715,18 +715,15 @@ WriteResult createPrivateFolders(const FilePath &path)
     for (qsizetype at = full.indexOf(QLatin1Char('\\'), 3);;
          at = full.indexOf(QLatin1Char('\\'), at + 1)) {
         const QString part = at < 0 ? full : full.left(at);
-        if (!CreateDirectoryW(wide(part).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS
-            && at < 0)
-            return WriteResult::failure(QStringLiteral("Could not create the folder \"%1\": %2.")
-                                            .arg(full, reasonFor(GetLastError())));
+        const DWORD error = CreateDirectoryW(wide(part).c_str(), nullptr) ? 0 : GetLastError();
+        if (at < 0 && error != 0 && error != ERROR_ALREADY_EXISTS)
+            return folderFailure(FilePath(full), reasonFor(error));
         if (at < 0)
             break;
     }
     const DWORD attributes = GetFileAttributesW(wide(full).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return WriteResult::failure(
-            QStringLiteral("Could not create the folder \"%1\": a file of that name is in the way.")
-                .arg(full));
+        return folderFailure(FilePath(full), fileInTheWay());
     return WriteResult::success();
 }
 
