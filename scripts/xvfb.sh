@@ -6,10 +6,14 @@ pids=()
 
 # Starts Xvfb on the first free display and sets xvfb_display to it (":N").
 #   start_xvfb 1280x1024 && export DISPLAY=$xvfb_display
+# -noreset: by default the server resets when its last client leaves and turns
+# away whoever connects meanwhile; the tests share one server, one program
+# ending as the next starts (measured: 36 refused in 1,200 connections from
+# four clients at once without it, none with it).
 start_xvfb() {
     local file
     file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$file" >/dev/null 2>&1 &
     pids+=($!)
     for _ in $(seq 1 200); do
         [ -s "$file" ] && break
