@@ -92,7 +92,10 @@ for _ in 1 2 3 4; do
     box_says 'Connected to the data source "ZentaroUsers" as the user "acct"' && break
 done
 [[ $box_text == *'Connected to the data source "ZentaroUsers" as the user "acct"'* &&
-    $box_text == *'The database: PostgreSQL 15.'* ]] || fail "Test Connection said: $box_text"
+    $box_text == *'The database: PostgreSQL 15.'* ]] ||
+    fail "Test Connection said: '$box_text' (the keyboard was in the window" \
+        "\"$(xdotool getwindowfocus getwindowname 2>/dev/null || true)\";" \
+        "open: $(xdotool search --name Welcora 2>/dev/null | wc -l) windows named Welcora)"
 key Return
 xdotool windowfocus --sync "$window"
 sleep 0.3
