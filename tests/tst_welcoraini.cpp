@@ -5,7 +5,6 @@
 #include "support/TestFiles.h"
 #include "support/TestHome.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,9 +17,6 @@ class TestWelcoraIni : public TestCase
 private slots:
     void commands_data();
     void commands();
-
-private:
-    static QString tool() { return QCoreApplication::applicationDirPath() + "/welcora-ini"; }
 };
 
 void TestWelcoraIni::commands_data()
@@ -81,7 +77,7 @@ void TestWelcoraIni::commands()
     arguments.replaceInStrings("@", path);
 
     QProcess process;
-    process.start(tool(), arguments);
+    process.start(TestFiles::welcoraIni(), arguments);
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);

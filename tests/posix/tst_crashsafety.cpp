@@ -7,7 +7,6 @@
 #include "support/TestFiles.h"
 #include "support/TestHome.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -38,7 +37,6 @@ private slots:
     void leftoversNeverGetInTheWay();
 
 private:
-    static QString tool() { return QCoreApplication::applicationDirPath() + "/welcora-ini"; }
     static QByteArray bigIni(int kilobytes)
     {
         QByteArray text = "; large Zentaro.ini\r\n[ODBC]\r\nUserDBDatasource=zen\r\n";
@@ -70,7 +68,9 @@ void TestCrashSafety::killedWriterLeavesOldOrNewFile()
     // How long one whole write takes, to spread the kills across it.
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(QProcess::execute(tool(), {"set", path, "Options", "AccountingScript", b}), 0);
+    QCOMPARE(
+        QProcess::execute(TestFiles::welcoraIni(), {"set", path, "Options", "AccountingScript", b}),
+        0);
     const qint64 oneWriteUs = qMax<qint64>(clock.nsecsElapsed() / 1000, 1000);
     QCOMPARE(TestFiles::read(path), versionB);
 
@@ -79,7 +79,7 @@ void TestCrashSafety::killedWriterLeavesOldOrNewFile()
     for (int round = 0; round < 200; ++round) {
         const QByteArray next = round % 2 ? b : a;
         QProcess writer;
-        writer.start(tool(), {"set", path, "Options", "AccountingScript", next});
+        writer.start(TestFiles::welcoraIni(), {"set", path, "Options", "AccountingScript", next});
         QVERIFY(writer.waitForStarted());
         QThread::usleep(random.bounded(oneWriteUs * 12 / 10));
         writer.kill();
@@ -100,7 +100,9 @@ void TestCrashSafety::killedWriterLeavesOldOrNewFile()
     QVERIFY(leftovers <= 2);
 
     // The next write works, and clears away whatever was left.
-    QCOMPARE(QProcess::execute(tool(), {"set", path, "Options", "AccountingScript", "final"}), 0);
+    QCOMPARE(QProcess::execute(
+                 TestFiles::welcoraIni(), {"set", path, "Options", "AccountingScript", "final"}),
+        0);
     QCOMPARE(TestFiles::read(path), withScript(original, "final"));
     QCOMPARE(TestFiles::entries(dir.path()), QStringList {"Zentaro.ini"});
 }
@@ -125,7 +127,7 @@ void TestCrashSafety::killedInPlaceWriterLeavesABackup()
     TestFiles::write(path, withScript(original, a));
     ::chmod(QFile::encodeName(path).constData(), 0666);
     const QStringList environment {"HOME=/nonexistent", "XDG_STATE_HOME=" + state};
-    const QString program = TestFiles::copyForNobody(tool(), dir.path());
+    const QString program = TestFiles::copyForNobody(TestFiles::welcoraIni(), dir.path());
     auto setAsOperator = [&](const QByteArray &value, QProcess &writer) {
         writer.start("setpriv",
             QStringList {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "env"}
@@ -194,7 +196,7 @@ void TestCrashSafety::readersNeverSeeHalfAnIniFile()
                     "\"$0\" set \"$1\" Options AccountingScript '/opt/a/kovrapost  $type $user "
                     "$nas' || exit 1; "
                     "done"),
-            tool(), path});
+            TestFiles::welcoraIni(), path});
     QVERIFY(writers.waitForStarted());
     int reads = 0;
     while (!writers.waitForFinished(0)) {
@@ -274,7 +276,7 @@ void TestCrashSafety::racingWritersLoseNothing()
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/Zentaro.ini";
     TestFiles::write(path, bigIni(1024));
-    QString program = tool();
+    QString program = TestFiles::welcoraIni();
     QString asWriter; // the command that makes a writer of another user
     const QByteArray folderName = QFile::encodeName(folder);
     if (!listable && TestFiles::isRoot()) {
@@ -284,7 +286,7 @@ void TestCrashSafety::racingWritersLoseNothing()
         QVERIFY(
             ::chown(QFile::encodeName(path).constData(), TestFiles::NobodyId, TestFiles::NobodyId)
             == 0);
-        program = TestFiles::copyForNobody(tool(), dir.path());
+        program = TestFiles::copyForNobody(TestFiles::welcoraIni(), dir.path());
         asWriter
             = QString("setpriv --reuid=%1 --regid=%1 --clear-groups -- ").arg(TestFiles::NobodyId);
     } else if (!listable) {

@@ -9,7 +9,6 @@
 #include "support/WindowTest.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -221,7 +220,7 @@ void TestHostile::pathThatIsNotUtf8()
 {
     const QByteArray folder = QFile::encodeName(m_fixture->dir());
     const QByteArray path = folder + "/Zentaro-\xff\xfe.ini";
-    const QString tool = QCoreApplication::applicationDirPath() + "/welcora-ini";
+    const QString tool = TestFiles::welcoraIni();
     // Through the command line, where the bytes arrive as they are.
     const pid_t child = ::fork();
     if (child == 0) {

@@ -9,7 +9,6 @@
 #include "support/TestFiles.h"
 #include "support/TestHome.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,11 +69,6 @@ QByteArray aclGivingNobodyRead()
     entry(0x10, 4, 0xFFFFFFFF); // mask
     entry(0x20, 0, 0xFFFFFFFF); // others
     return acl;
-}
-
-QString tool()
-{
-    return QCoreApplication::applicationDirPath() + "/welcora-ini";
 }
 
 // The backup copy a rewrite in place makes of a file (no links in its path).
@@ -241,7 +235,8 @@ void TestReplace::inPlaceOnlyAfterABackup()
         ::chmod(QFile::encodeName(zentaroIni()).constData(), 0666);
         QVERIFY(QDir().mkpath(state()));
         ::chmod(QFile::encodeName(state()).constData(), 0777);
-        const int status = TestFiles::runAsNobody(TestFiles::copyForNobody(tool(), m_dir->path()),
+        const int status = TestFiles::runAsNobody(
+            TestFiles::copyForNobody(TestFiles::welcoraIni(), m_dir->path()),
             {"set", zentaroIni(), "Options", "AccountingScript", "new"},
             {"HOME=/nonexistent", "XDG_STATE_HOME=" + state()});
         result = status == 0 ? WriteResult::success()

@@ -1,5 +1,8 @@
 #include "TestFiles.h"
 
+#include "FileIo.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +59,12 @@ QStringList entries(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+QString welcoraIni()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/')
+        + FileIo::programFileName(QStringLiteral("welcora-ini"));
 }
 
 } // namespace TestFiles

@@ -24,6 +24,9 @@ QString firstDifference(const QByteArray &actual, const QByteArray &expected);
 // Names in a folder, to prove that no temporary file was left behind.
 QStringList entries(const QString &folder);
 
+// The welcora-ini program built beside the test.
+QString welcoraIni();
+
 // What the platform's own INI reader returns for the entry, asked as the
 // host program asks it (GetPrivateProfileStringA, a 255-byte buffer, "" as
 // the default); nothing where the platform has none (Linux).

@@ -10,7 +10,6 @@
 #include "support/TestFiles.h"
 #include "support/TestHome.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -103,11 +102,6 @@ QByteArray iniWith(const QByteArray &script, int kilobytes = 0)
 QString nativePath(const QTemporaryDir &dir, const QString &name)
 {
     return QDir::toNativeSeparators(dir.filePath(name));
-}
-
-QString tool()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/welcora-ini.exe");
 }
 
 QStringList backups()
@@ -334,7 +328,9 @@ void TestWindowsWriter::killedWriters()
 
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(QProcess::execute(tool(), {"set", path, "Options", "AccountingScript", b}), 0);
+    QCOMPARE(
+        QProcess::execute(TestFiles::welcoraIni(), {"set", path, "Options", "AccountingScript", b}),
+        0);
     const qint64 oneWriteMs = qMax<qint64>(clock.elapsed(), 50);
     QCOMPARE(TestFiles::read(path), versionB);
 
@@ -345,7 +341,8 @@ void TestWindowsWriter::killedWriters()
     QByteArray before = versionB;
     for (int round = 0; round < 40; ++round) {
         QProcess writer;
-        writer.start(tool(), {"set", path, "Options", "AccountingScript", round % 2 ? b : a});
+        writer.start(TestFiles::welcoraIni(),
+            {"set", path, "Options", "AccountingScript", round % 2 ? b : a});
         QVERIFY(writer.waitForStarted());
         QThread::msleep(random.bounded(oneWriteMs * 12 / 10));
         writer.kill();
@@ -374,7 +371,9 @@ void TestWindowsWriter::killedWriters()
     }
     qInfo("40 kills: %d left the old file, %d the new one, %d a backup copy to put back", old, made,
         restored);
-    QCOMPARE(QProcess::execute(tool(), {"set", path, "Options", "AccountingScript", "final"}), 0);
+    QCOMPARE(QProcess::execute(
+                 TestFiles::welcoraIni(), {"set", path, "Options", "AccountingScript", "final"}),
+        0);
     QCOMPARE(TestFiles::read(path), iniWith("final", 2048));
     QCOMPARE(TestFiles::entries(dir.path()), QStringList {"Zentaro.ini"});
 }
