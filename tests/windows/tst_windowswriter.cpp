@@ -438,6 +438,10 @@ void TestWindowsWriter::linksFollowedOnce()
     const QString middle = nativePath(dir, "middle.ini");
     TestFiles::write(real, iniWith("old"));
     onUnix("ln -s real/Zentaro.ini " + quoted(middle) + "; ln -s middle.ini " + quoted(link));
+    // QTemporaryDir empties real/ first; Wine then cannot see the links it
+    // left dangling to remove them.
+    const auto unlinked
+        = qScopeGuard([&] { onUnix("rm -f " + quoted(link) + " " + quoted(middle)); });
     QCOMPARE(onUnix("test -L " + quoted(link) + " && test -L " + quoted(middle) + " && echo links"),
         QByteArray("links"));
 
