@@ -159,7 +159,7 @@ void TestCrashSafety::killedInPlaceWriterLeavesABackup()
         writer.kill();
         QVERIFY(writer.waitForFinished(30000));
         const QByteArray now = TestFiles::read(path);
-        const QStringList backups = TestFiles::entries(state + "/Welcora/backups");
+        const QStringList backups = TestFiles::backupCopies(state + "/Welcora/backups");
         if (now != withScript(original, a) && now != withScript(original, b)) {
             // Cut mid-way: the copy holds the file as it was, whole.
             QCOMPARE(backups.size(), 1);
@@ -176,6 +176,13 @@ void TestCrashSafety::killedInPlaceWriterLeavesABackup()
         QCOMPARE(QFileInfo(path).ownerId(), 0u);
     }
     qInfo("%d of 60 killed writers left a backup copy to recover from", recovered);
+    QProcess writer;
+    setAsOperator("final", writer);
+    QVERIFY(writer.waitForFinished(30000));
+    QCOMPARE(writer.exitCode(), 0);
+    QCOMPARE(TestFiles::read(path), withScript(original, "final"));
+    // What a writer killed while copying left among the copies is gone too.
+    QCOMPARE(TestFiles::entries(state + "/Welcora/backups"), QStringList());
 }
 
 void TestCrashSafety::readersNeverSeeHalfAnIniFile()

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -59,6 +60,11 @@ QStringList entries(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+QStringList backupCopies(const QString &folder)
+{
+    return entries(folder).filter(QRegularExpression(QStringLiteral("\\.backup$")));
 }
 
 QString welcoraIni()

@@ -24,6 +24,10 @@ QString firstDifference(const QByteArray &actual, const QByteArray &expected);
 // Names in a folder, to prove that no temporary file was left behind.
 QStringList entries(const QString &folder);
 
+// The backup copies in a folder: what the operator is told to put back, not
+// the half-made temporary a write killed while copying may leave beside them.
+QStringList backupCopies(const QString &folder);
+
 // The welcora-ini program built beside the test.
 QString welcoraIni();
 

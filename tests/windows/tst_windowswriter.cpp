@@ -109,6 +109,23 @@ QStringList backups()
     return TestFiles::entries(INI_Files::backupFolder().display());
 }
 
+// Starts welcora-ini setting the script. Under Wine a start has been turned
+// down now and then (once in some thousands here, once in CI): that says
+// nothing of the writer, so it is tried again, with the reason shown and
+// counted in refused.
+bool startSetting(QProcess &writer, const QString &path, const QByteArray &script, int &refused)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        writer.start(TestFiles::welcoraIni(), {"set", path, "Options", "AccountingScript", script});
+        if (writer.waitForStarted())
+            return true;
+        qWarning(
+            "start %d of welcora-ini turned down: %s", attempt, qPrintable(writer.errorString()));
+        ++refused;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestWindowsWriter : public TestCase
@@ -326,11 +343,15 @@ void TestWindowsWriter::killedWriters()
     TestFiles::write(path, versionA);
     onUnix("chmod " + mode + " " + quoted(path));
 
+    int refused = 0;
+    const auto setWhole = [&](const QByteArray &script) {
+        QProcess writer;
+        return startSetting(writer, path, script, refused) && writer.waitForFinished(60000)
+            && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
+    };
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(
-        QProcess::execute(TestFiles::welcoraIni(), {"set", path, "Options", "AccountingScript", b}),
-        0);
+    QVERIFY(setWhole(b));
     const qint64 oneWriteMs = qMax<qint64>(clock.elapsed(), 50);
     QCOMPARE(TestFiles::read(path), versionB);
 
@@ -341,14 +362,12 @@ void TestWindowsWriter::killedWriters()
     QByteArray before = versionB;
     for (int round = 0; round < 40; ++round) {
         QProcess writer;
-        writer.start(TestFiles::welcoraIni(),
-            {"set", path, "Options", "AccountingScript", round % 2 ? b : a});
-        QVERIFY(writer.waitForStarted());
+        QVERIFY(startSetting(writer, path, round % 2 ? b : a, refused));
         QThread::msleep(random.bounded(oneWriteMs * 12 / 10));
         writer.kill();
         QVERIFY(writer.waitForFinished(30000));
         const QByteArray now = TestFiles::read(path);
-        const QStringList copies = backups();
+        const QStringList copies = TestFiles::backupCopies(INI_Files::backupFolder().display());
         if (now == before)
             ++old;
         else if (now == versionA || now == versionB)
@@ -369,13 +388,14 @@ void TestWindowsWriter::killedWriters()
         before = TestFiles::read(path);
         QCOMPARE(onUnix("stat -c %a " + quoted(path)), mode.toLatin1());
     }
-    qInfo("40 kills: %d left the old file, %d the new one, %d a backup copy to put back", old, made,
-        restored);
-    QCOMPARE(QProcess::execute(
-                 TestFiles::welcoraIni(), {"set", path, "Options", "AccountingScript", "final"}),
-        0);
+    qInfo("40 kills: %d left the old file, %d the new one, %d a backup copy to put back; %d "
+          "starts turned down",
+        old, made, restored, refused);
+    QVERIFY(setWhole("final"));
     QCOMPARE(TestFiles::read(path), iniWith("final", 2048));
     QCOMPARE(TestFiles::entries(dir.path()), QStringList {"Zentaro.ini"});
+    // What a writer killed while copying left among the copies is gone too.
+    QCOMPARE(backups(), QStringList());
 }
 
 void TestWindowsWriter::leftovers_data()
