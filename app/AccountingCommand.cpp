@@ -1,5 +1,12 @@
 #include "AccountingCommand.h"
 
+namespace {
+
+const QLatin1String SenderName("kovrapost");
+const QLatin1String Arguments("  $type $user $nas");
+
+} // namespace
+
 AccountingCommand AccountingCommand::forFolder(const FilePath &where, QChar separator)
 {
     AccountingCommand command;
@@ -28,11 +35,25 @@ AccountingCommand AccountingCommand::forFolder(const FilePath &where, QChar sepa
     // A folder at the root already ends with its separator.
     while (folder.endsWith(separator))
         folder.chop(1);
-    QString program = folder + separator + QStringLiteral("kovrapost");
-    command.sender = folder + separator + FileIo::programFileName(QStringLiteral("kovrapost"));
+    QString program = folder + separator + SenderName;
+    command.sender = folder + separator + FileIo::programFileName(SenderName);
     // Unquoted, the host would split the path at the blank and run something else.
     if (program.contains(QLatin1Char(' ')) || program.contains(QLatin1Char('\t')))
         program = QLatin1Char('"') + program + QLatin1Char('"');
-    command.line = program + QStringLiteral("  $type $user $nas");
+    command.line = program + Arguments;
     return command;
+}
+
+bool AccountingCommand::isSenders(const QString &line)
+{
+    if (!line.endsWith(Arguments))
+        return false;
+    QStringView program = QStringView(line).chopped(Arguments.size());
+    const QLatin1Char quote('"');
+    if (program.size() >= 2 && program.startsWith(quote) && program.endsWith(quote))
+        program = program.mid(1).chopped(1);
+    if (program.contains(quote) || !program.endsWith(SenderName))
+        return false;
+    const QStringView folder = program.chopped(SenderName.size());
+    return folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'));
 }

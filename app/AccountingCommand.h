@@ -17,4 +17,14 @@ struct AccountingCommand
     // the platform's own ('/' here, '\\' on Windows). A folder the command
     // line cannot carry exactly is refused.
     static AccountingCommand forFolder(const FilePath &folder, QChar separator);
+
+    // Whether a command line, as Zentaro reads it, runs the sender the way
+    // this program writes it: "kovrapost  $type $user $nas" after any folder,
+    // quoted or not, with either separator (a Welcora installed elsewhere
+    // wrote it). Any other command is another program's.
+    static bool isSenders(const QString &line);
+
+    // Where Zentaro.ini holds the line.
+    static constexpr const char *Section = "Options";
+    static constexpr const char *Key = "AccountingScript";
 };

@@ -282,13 +282,18 @@ void setting::showErrors(const QStringList &errors)
 void setting::showBox(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, applicationName(), text, QMessageBox::Ok, this);
+    prepareBox(box);
+    box.exec();
+}
+
+void setting::prepareBox(QMessageBox &box)
+{
     box.setTextFormat(Qt::PlainText);
     // Ctrl+C copies what the box says (a driver's words, a path) on every
     // platform, as Windows' own boxes do.
     auto *copy = new QShortcut(QKeySequence::Copy, &box);
     connect(copy, &QShortcut::activated, &box,
         [&box] { QGuiApplication::clipboard()->setText(box.text()); });
-    box.exec();
 }
 
 void setting::Load()

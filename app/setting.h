@@ -67,6 +67,9 @@ private:
     void browse();
     void discover();
     void saveConfiguration();
+    // Asks whether the command Zentaro runs now, another program's, is to be
+    // replaced with the sender's; false unless the operator says so.
+    bool confirmReplacing(const QString &runsNow, const QString &replacement);
     // The password box asks for the password in colour and in words, or
     // stops asking.
     void askForPassword(bool ask);
@@ -97,6 +100,8 @@ private:
     void showErrors(const QStringList &errors);
     // A modal box titled with the program's name, its text shown as plain text.
     void showBox(QMessageBox::Icon icon, const QString &text);
+    // What every box of the window does: plain text, and Ctrl+C copies it.
+    static void prepareBox(QMessageBox &box);
 
     SettingsStore &m_store;
     FilePath m_programFolder;

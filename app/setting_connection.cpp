@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <optional>
 
@@ -83,8 +84,59 @@ void setting::discover()
     }
 }
 
+namespace {
+
+// A command line read from Zentaro.ini, for the operator to read: bytes that
+// are not valid text are shown as \xNN, never as replacement characters.
+QString shownCommand(const QByteArray &line)
+{
+    if (const std::optional<QString> text = SystemText::decode(line))
+        return *text;
+    QString shown;
+    for (const char c : line) {
+        const auto byte = uchar(c);
+        if (byte >= 0x20 && byte < 0x7F)
+            shown += QLatin1Char(c);
+        else
+            shown += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return shown;
+}
+
+} // namespace
+
 void setting::saveConfiguration()
 {
+    const QString notChanged = QStringLiteral("Zentaro.ini was not changed");
+    QString notWritten; // why the command line cannot be written, told after the store's lines
+    const FilePath iniFile = m_iniFilePath->text();
+    const AccountingCommand command
+        = AccountingCommand::forFolder(m_programFolder, QDir::separator());
+    std::optional<QByteArray> line; // the command line in the file's text, when it can be written
+    if (iniFile.isEmpty()) {
+        notWritten = QStringLiteral("%1: the \"%2\" box is empty.")
+                         .arg(notChanged, m_iniFilePath->accessibleName());
+    } else if (!command.message.isEmpty()) {
+        notWritten = QStringLiteral("%1. %2").arg(notChanged, command.message);
+    } else if (line = SystemText::encode(command.line); !line) {
+        notWritten = QStringLiteral("%1. The program's folder \"%2\" has characters that %3 "
+                                    "cannot hold, in which Zentaro.ini is written.")
+                         .arg(notChanged, m_programFolder.display(), SystemText::name());
+    }
+    // Zentaro runs one command for every accounting event: another program's
+    // is replaced only when the operator says so, before anything is stored.
+    // A file that cannot be read asks nothing; its write says why.
+    QByteArray runsNow;
+    if (line) {
+        runsNow
+            = INI_Files::ReadIniValue(iniFile, AccountingCommand::Section, AccountingCommand::Key);
+        const std::optional<QString> text = SystemText::decode(runsNow);
+        const bool senders = text && AccountingCommand::isSenders(*text);
+        if (!runsNow.isEmpty() && !senders
+            && !confirmReplacing(shownCommand(runsNow), command.line))
+            return;
+    }
+
     QStringList errors;
     QStringList saved;
     for (const DatabaseBox &v : databaseBoxes()) {
@@ -94,22 +146,13 @@ void setting::saveConfiguration()
     if (write(Store::IspName, m_text9->text(), m_text9, errors))
         saved.append(operatorName(m_text9));
 
-    const QString notChanged = QStringLiteral("Zentaro.ini was not changed");
     QString sender; // the program Zentaro now runs, once the line is written
-    const AccountingCommand command
-        = AccountingCommand::forFolder(m_programFolder, QDir::separator());
-    if (m_iniFilePath->text().isEmpty()) {
-        errors.append(QStringLiteral("%1: the \"%2\" box is empty.")
-                          .arg(notChanged, m_iniFilePath->accessibleName()));
-    } else if (!command.message.isEmpty()) {
-        errors.append(QStringLiteral("%1. %2").arg(notChanged, command.message));
-    } else if (const std::optional<QByteArray> line = SystemText::encode(command.line); !line) {
-        errors.append(QStringLiteral("%1. The program's folder \"%2\" has characters that %3 "
-                                     "cannot hold, in which Zentaro.ini is written.")
-                          .arg(notChanged, m_programFolder.display(), SystemText::name()));
-    } else {
-        const WriteResult written
-            = INI_Files::WriteIniValue(m_iniFilePath->text(), "Options", "AccountingScript", *line);
+    if (!notWritten.isEmpty())
+        errors.append(notWritten);
+    if (line) {
+        // Only over what Zentaro ran when the operator was asked (or not).
+        const WriteResult written = INI_Files::ReplaceIniValue(
+            iniFile, AccountingCommand::Section, AccountingCommand::Key, *line, runsNow);
         if (!written.ok())
             errors.append(QStringLiteral("%1. %2").arg(notChanged, written.message));
         else
@@ -136,6 +179,25 @@ void setting::saveConfiguration()
     }
     if (!sender.isEmpty())
         warnWhenSenderIsMissing(sender);
+}
+
+bool setting::confirmReplacing(const QString &runsNow, const QString &replacement)
+{
+    QMessageBox box(QMessageBox::Question, applicationName(),
+        QStringLiteral("Zentaro now runs this command for every accounting event:\n%1\n\nSave "
+                       "Configuration would replace it with the sender's:\n%2\n\nZentaro runs "
+                       "only one such command, so the one it runs now would no longer run. "
+                       "Replace it?")
+            .arg(runsNow, replacement),
+        QMessageBox::NoButton, this);
+    prepareBox(box);
+    QPushButton *replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    // Return or Escape without a choice keeps the command Zentaro runs now.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == replace;
 }
 
 void setting::askForPassword(bool ask)

@@ -9,12 +9,14 @@
 #include "support/TestHome.h"
 #include "support/WindowTest.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <optional>
@@ -31,6 +33,9 @@ private slots:
     void firstConfiguration_data();
     void firstConfiguration();
     void saveTwiceLeavesOneEntry();
+    void anotherProgramsCommand_data();
+    void anotherProgramsCommand();
+    void commandChangedWhileAsked();
     void senderBesideTheProgram_data();
     void senderBesideTheProgram();
     void discoverPassword_data();
@@ -258,6 +263,135 @@ void TestConnection::saveTwiceLeavesOneEntry()
     m_fixture->trigger("savconfig");
     QCOMPARE(TestFiles::read(zentaroIni()), once);
     QCOMPARE(once.count("AccountingScript="), 1);
+}
+
+void TestConnection::anotherProgramsCommand_data()
+{
+    QTest::addColumn<QByteArray>("runsNow"); // the line in Zentaro.ini before; "-": no line
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("no line") << QByteArray("-") << false;
+    QTest::newRow("an empty value") << QByteArray("") << false;
+    QTest::newRow("the sender's line in this folder") << QByteArray("@") << false;
+    QTest::newRow("the sender in another folder")
+        << QByteArray("/opt/old-welcora/kovrapost  $type $user $nas") << false;
+    QTest::newRow("the sender in a quoted folder")
+        << QByteArray("\"C:\\Program Files\\Welcora\\kovrapost\"  $type $user $nas") << false;
+    QTest::newRow("the sender with the other separator") << QByteArray(QDir::separator() == '/'
+            ? "C:\\Welcora\\kovrapost  $type $user $nas"
+            : "/usr/bin/kovrapost  $type $user $nas") << false;
+    QTest::newRow("another program's command") << QByteArray("C:\\old\\script.exe") << true;
+    QTest::newRow("the sender with other arguments")
+        << QByteArray("/opt/welcora/kovrapost --once $user") << true;
+    QTest::newRow("a program whose name ends like the sender's")
+        << QByteArray("/opt/hooks/notkovrapost  $type $user $nas") << true;
+    if (SystemText::name() == QLatin1String("UTF-8"))
+        QTest::newRow("a command that is not text") << QByteArray("/opt/hook\xFF.sh") << true;
+}
+
+void TestConnection::anotherProgramsCommand()
+{
+    // Zentaro runs one command: another program's is replaced only when the
+    // operator says so, and before then nothing at all is stored.
+    QFETCH(QByteArray, runsNow);
+    QFETCH(bool, asked);
+    if (runsNow == "@")
+        runsNow = senderLine();
+    QByteArray before = Fixture;
+    if (runsNow == "-")
+        before.replace("AccountingScript=\r\n", "");
+    else
+        before.replace("AccountingScript=\r\n", "AccountingScript=" + runsNow + "\r\n");
+    TestFiles::write(zentaroIni(), before);
+    setText("IniFilePath", zentaroIni());
+    readModal([&] { m_fixture->click("update"); }); // asks for the password
+    QTest::keyClicks(password(), "db-secret");
+    setText("Text9", "Example Net");
+    const auto storedValues = [this] {
+        QStringList values;
+        for (const StoreEntry &entry :
+            {Store::DataSource, Store::LoginUser, Store::LoginPassword, Store::IspName})
+            values << m_fixture->store().ReadSetting(entry);
+        return values;
+    };
+
+    if (asked) {
+        // Escape, as Return, keeps what Zentaro runs.
+        const ModalBox question = readModal([&] { m_fixture->click("save"); },
+            [](QMessageBox &box) {
+                QCOMPARE(static_cast<QAbstractButton *>(box.defaultButton()),
+                    box.button(QMessageBox::Cancel));
+                QTest::keyClick(&box, Qt::Key_Escape);
+            });
+        QVERIFY(question.shown);
+        QCOMPARE(question.title, QString("Welcora"));
+        QCOMPARE(question.icon, QMessageBox::Question);
+        QStringList captions = question.captions;
+        captions.sort();
+        QCOMPARE(captions, QStringList({"Cancel", "Replace"}));
+        QString shownNow = SystemText::decode(runsNow).value_or(QString());
+        if (shownNow.isEmpty())
+            shownNow = QString::fromLatin1(runsNow).replace(QChar(0xFF), "\\xff");
+        for (const QString &told :
+            {"Zentaro now runs this command for every accounting event:\n" + shownNow + "\n",
+                "would replace it with the sender's:\n" + QString::fromUtf8(senderLine()) + "\n",
+                QString("Zentaro runs only one such command")})
+            QVERIFY2(question.text.contains(told), qPrintable(question.text));
+        QCOMPARE(TestFiles::read(zentaroIni()), before);
+        QCOMPARE(storedValues(), QStringList({"", "", "", ""}));
+        QCOMPARE(painted(password()), QColor(255, 255, 0));
+        QVERIFY(!QAccessible::queryAccessibleInterface(password())
+                     ->text(QAccessible::Description)
+                     .isEmpty());
+    }
+
+    const QList<ModalBox> boxes = readModals([&] { m_fixture->click("save"); },
+        [](QMessageBox &box) {
+            for (QAbstractButton *button : box.buttons()) {
+                if (button->text() == "&Replace")
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+    QCOMPARE(boxes.size(), asked ? 1 : 0);
+    QByteArray expected = Fixture;
+    expected.replace("AccountingScript=\r\n", "AccountingScript=" + senderLine() + "\r\n");
+    QCOMPARE(TestFiles::read(zentaroIni()), expected);
+    QCOMPARE(storedValues(), QStringList({"ZentaroUsers", "zentaro", "db-secret", "Example Net"}));
+    QCOMPARE(painted(password()), QColor(255, 255, 255));
+}
+
+void TestConnection::commandChangedWhileAsked()
+{
+    // What the operator agreed to replace is what is replaced: a command that
+    // another program writes while the question is open is kept.
+    QByteArray before = Fixture;
+    before.replace("AccountingScript=\r\n", "AccountingScript=/opt/billing/hook $user\r\n");
+    TestFiles::write(zentaroIni(), before);
+    QByteArray meanwhile = Fixture;
+    meanwhile.replace("AccountingScript=\r\n", "AccountingScript=/opt/billing/hook2 $user\r\n");
+    setText("IniFilePath", zentaroIni());
+    setText("Text9", "Example Net");
+    const QList<ModalBox> boxes = readModals([&] { m_fixture->click("save"); },
+        [&](QMessageBox &box) {
+            if (box.icon() != QMessageBox::Question)
+                return;
+            TestFiles::write(zentaroIni(), meanwhile);
+            for (QAbstractButton *button : box.buttons()) {
+                if (button->text() == "&Replace")
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].icon, QMessageBox::Critical);
+    QVERIFY2(boxes[1].text.startsWith("Zentaro.ini was not changed. Could not write \""
+                 + QDir::toNativeSeparators(zentaroIni()))
+            || boxes[1].text.startsWith(
+                "Zentaro.ini was not changed. Could not write \"" + zentaroIni()),
+        qPrintable(boxes[1].text));
+    QVERIFY2(boxes[1].text.contains("AccountingScript in [Options] was changed by another program "
+                                    "meanwhile, so it was left as it is."),
+        qPrintable(boxes[1].text));
+    QCOMPARE(TestFiles::read(zentaroIni()), meanwhile);
+    QCOMPARE(stored("setting", "ISPName"), QString("Example Net")); // stored, as the box says
 }
 
 void TestConnection::senderBesideTheProgram_data()

@@ -21,14 +21,39 @@ FilePath backupFolder()
     return FilePath(state.isEmpty() ? QString() : state.display() + QStringLiteral("/backups"));
 }
 
-WriteResult WriteIniValue(
-    const FilePath &path, const QByteArray &section, const QByteArray &key, const QByteArray &value)
+namespace {
+
+WriteResult rewrite(
+    const FilePath &path, const std::function<FileIo::Change(const QByteArray &)> &change)
 {
     FileIo::AtomicWriteOptions options;
     options.backupFolder = backupFolder();
-    return FileIo::rewriteFile(
-        path, [&](const QByteArray &contents) { return withValue(contents, section, key, value); },
-        options);
+    return FileIo::rewriteFile(path, change, options);
+}
+
+} // namespace
+
+WriteResult WriteIniValue(
+    const FilePath &path, const QByteArray &section, const QByteArray &key, const QByteArray &value)
+{
+    return rewrite(
+        path, [&](const QByteArray &contents) { return withValue(contents, section, key, value); });
+}
+
+WriteResult ReplaceIniValue(const FilePath &path, const QByteArray &section, const QByteArray &key,
+    const QByteArray &value, const QByteArray &expected)
+{
+    // Checked on every read of the write loop, so a change made between any
+    // read and the replacement is seen too.
+    return rewrite(path, [&](const QByteArray &contents) {
+        if (valueIn(contents, section, key) == expected)
+            return withValue(contents, section, key, value);
+        FileIo::Change refused;
+        refused.message = QStringLiteral("%1 in [%2] was changed by another program meanwhile, "
+                                         "so it was left as it is")
+                              .arg(QString::fromUtf8(key), QString::fromUtf8(section));
+        return refused;
+    });
 }
 
 } // namespace INI_Files

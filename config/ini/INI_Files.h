@@ -24,6 +24,12 @@ QByteArray ReadIniValue(const FilePath &path, const QByteArray &section, const Q
 WriteResult WriteIniValue(const FilePath &path, const QByteArray &section, const QByteArray &key,
     const QByteArray &value);
 
+// As WriteIniValue, but only while key in section still reads as expected
+// (what the operator was shown before deciding): a value that another
+// program has written since is left as it is, and the write refused.
+WriteResult ReplaceIniValue(const FilePath &path, const QByteArray &section, const QByteArray &key,
+    const QByteArray &value, const QByteArray &expected);
+
 // Where backup copies of files rewritten in place are kept while they are
 // rewritten: FileIo::stateFolder()/backups.
 FilePath backupFolder();

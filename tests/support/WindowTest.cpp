@@ -42,11 +42,15 @@ QList<ModalBox> readModals(const std::function<void()> &trigger,
         read.title = box->windowTitle();
         read.text = box->text();
         read.icon = box->icon();
-        for (QAbstractButton *button : box->buttons())
+        for (QAbstractButton *button : box->buttons()) {
             read.buttons.append(box->standardButton(button));
+            read.captions.append(button->text().remove(QLatin1Char('&')));
+        }
         seen.append(read);
         if (inspect)
             inspect(*box);
+        if (!box->isVisible())
+            return; // answered by inspect
         if (QAbstractButton *ok = box->button(QMessageBox::Ok))
             QTest::mouseClick(ok, Qt::LeftButton);
         else

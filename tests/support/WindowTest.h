@@ -21,10 +21,12 @@ struct ModalBox
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QList<QMessageBox::StandardButton> buttons;
+    QStringList captions; // the buttons' captions as shown, without their '&'
 };
 
 // Runs trigger and reads every message box it shows, in order, pressing OK on
-// each; inspect (if given) sees each box while it is open. A modal window that
+// each (or, without one, its escape answer); inspect (if given) sees each box
+// while it is open, and may answer it itself. A modal window that
 // is still open after the deadline is closed and fails the test, so a test
 // never waits for ever.
 QList<ModalBox> readModals(const std::function<void()> &trigger,
