@@ -145,6 +145,41 @@ one("push button", "Save Configuration").grab_focus()
 wait_for("the focus on Save Configuration",
          lambda: focused() == ["push button 'Save Configuration'"], seen=focused)
 keys("Return")
+# Zentaro runs another program's command: the question is heard whole, with
+# both its buttons, and the keyboard is on Cancel.
+
+
+def question():
+    return [n for n in everything(app)
+            if "Zentaro runs only one such command" in (n.get_name() or "")]
+
+
+def roles_named(*names):
+    return [f"{n.get_role_name()} {n.get_name()!r}" for n in everything(app)
+            if n.get_name() in names]
+
+
+wait_for("the question before the billing hook is replaced", question,
+         seen=lambda: [n.get_name() for n in everything(app)])
+wait_for("the question's title and both its buttons",
+         lambda: {"push button 'Replace'", "push button 'Cancel'"} <= set(roles_named(
+             "Replace", "Cancel")) and any(r.endswith("'Welcora'") and not r.startswith(
+                 "application") for r in roles_named("Welcora")),
+         seen=lambda: roles_named("Welcora", "Replace", "Cancel"))
+wait_for("the focus on Cancel", lambda: focused() == ["push button 'Cancel'"], seen=focused)
+if "/opt/billing/hook $user" not in question()[0].get_name():
+    fail(f"the question does not name the command Zentaro runs: {question()[0].get_name()!r}")
+keys("Escape")
+wait_for("the question gone after Escape", lambda: not question())
+back_to_window()
+wait_for("the password request still in words after Cancel",
+         lambda: "type it here" in password.get_description())
+one("push button", "Save Configuration").grab_focus()
+wait_for("the focus on Save Configuration again",
+         lambda: focused() == ["push button 'Save Configuration'"], seen=focused)
+keys("Return")
+wait_for("the question again", question)
+keys("alt+r")
 # A build tree has no sender beside the program: that warning comes first.
 wait_for("the warning about the sender",
          lambda: any("will not find the sender" in (n.get_name() or "") for n in everything(app)))
