@@ -2,11 +2,12 @@
 # The Windows deliverables as an operator gets them: welcora-<version>-setup.exe
 # installed silently under Wine with a Start-menu shortcut and an uninstaller
 # (into Program Files\Welcora, or a folder of the operator's choice), the
-# installed program started once (its window opens; the installer and the
+# installed welcora-ini.exe reading and setting an entry, the installed
+# program started once (its window opens; the installer and the
 # uninstaller refuse, exit code 2, while it runs; Exit closes it), installed
 # again over the folder chosen before, then uninstalled: the program,
 # shortcut and folder go, a sender put beside it stays. And the zip holds
-# welcora.exe.
+# welcora.exe and welcora-ini.exe.
 #   installer_check.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
@@ -35,6 +36,13 @@ wineserver -w
 [ -f "$folder/uninstall.exe" ] || fail "no uninstaller"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 cmp -s "$build/bin/welcora.exe" "$folder/welcora.exe" || fail "the installed welcora.exe is not the built one"
+cmp -s "$build/bin/welcora-ini.exe" "$folder/welcora-ini.exe" || fail "the installed welcora-ini.exe is not the built one"
+# The scripted way in works where it was installed.
+printf '[ODBC]\r\nUserDBDatasource=zen\r\n' >"$WINEPREFIX/drive_c/Zentaro/Zentaro.ini"
+wine 'C:\Zentaro\Welcora\welcora-ini.exe' set 'C:\Zentaro\Zentaro.ini' ODBC UserDBLoginUser 'acct 1' ||
+    fail "the installed welcora-ini.exe could not set an entry"
+read_back=$(wine 'C:\Zentaro\Welcora\welcora-ini.exe' get 'C:\Zentaro\Zentaro.ini' odbc userdbloginuser | tr -d '\r')
+[ "$read_back" = 'acct 1' ] || fail "the installed welcora-ini.exe read back '$read_back'"
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Welcora' /v DisplayVersion \
     | tr -d '\r' | grep -q 'REG_SZ *1\.00$' || fail "Windows does not list Welcora 1.00 as installed"
 
@@ -72,19 +80,22 @@ echo sender >"$folder/kovrapost.exe"
 wine 'C:\Zentaro\Welcora\uninstall.exe' /S
 wineserver -w
 for _ in $(seq 1 50); do # the uninstaller finishes from a copy of itself
-    [ -f "$folder/welcora.exe" ] || break
+    [ -f "$folder/welcora.exe" ] || [ -f "$folder/welcora-ini.exe" ] || [ -f "$folder/uninstall.exe" ] || break
     sleep 0.1
 done
 [ ! -f "$folder/welcora.exe" ] || fail "welcora.exe is still there after the uninstaller"
+[ ! -f "$folder/welcora-ini.exe" ] || fail "welcora-ini.exe is still there after the uninstaller"
 [ ! -f "$folder/uninstall.exe" ] || fail "the uninstaller is still there"
 [ ! -f "$shortcut" ] || fail "the Start-menu shortcut is still there"
 [ -f "$folder/kovrapost.exe" ] || fail "the uninstaller removed the sender"
 
 # The zip, for those who want no installer.
-python3 - "$zip" "$build/bin/welcora.exe" <<'PY' || fail "the zip does not hold exactly welcora.exe"
-import sys, zipfile
+python3 - "$zip" "$build/bin" <<'PY' || fail "the zip does not hold exactly welcora.exe and welcora-ini.exe"
+import os, sys, zipfile
 archive = zipfile.ZipFile(sys.argv[1])
-assert archive.namelist() == ["welcora.exe"], archive.namelist()
-assert archive.read("welcora.exe") == open(sys.argv[2], "rb").read()
+names = ["welcora.exe", "welcora-ini.exe"]
+assert archive.namelist() == names, archive.namelist()
+for name in names:
+    assert archive.read(name) == open(os.path.join(sys.argv[2], name), "rb").read(), name
 PY
-echo "PASS: installed silently where chosen, refused while running, installed again over that folder, uninstalled (the sender kept); the zip holds welcora.exe"
+echo "PASS: installed silently where chosen (welcora-ini.exe working beside it), refused while running, installed again over that folder, uninstalled (the sender kept); the zip holds welcora.exe and welcora-ini.exe"
