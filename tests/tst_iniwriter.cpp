@@ -32,6 +32,8 @@ private slots:
     void edits();
     void refusals_data();
     void refusals();
+    void byteOrderMarksInNamesAndValues_data();
+    void byteOrderMarksInNamesAndValues();
     void longestValuesReadBackWhole_data();
     void longestValuesReadBackWhole();
     void createsMissingFile();
@@ -249,6 +251,61 @@ void TestIniWriter::refusals()
     QVERIFY2(result.message.contains(path) && result.message.contains(reason),
         qPrintable(result.message));
     QCOMPARE(TestFiles::read(path), before);
+}
+
+void TestIniWriter::byteOrderMarksInNamesAndValues_data()
+{
+    // U+FEFF is a byte-order mark only where a file starts; anywhere in a
+    // section, a key or a value it is a character like any other, and what
+    // is written reads back byte for byte (the value case is a fuzzer's find).
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    if (!SystemText::encode(QString(QChar(0xFEFF))))
+        QSKIP("the system's text cannot hold U+FEFF, so no name or value carries one");
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const struct
+    {
+        const char *name;
+        QByteArray contents;
+    } files[]
+        = {{"UTF-8", "[S]\r\nk=old\r\n"}, {"UTF-16LE", TestFiles::utf16le("[S]\r\nk=old\r\n")}};
+    for (const auto &file : files) {
+        for (const char *where : {"start", "middle", "end"}) {
+            const auto marked = [&](const QByteArray &text) {
+                if (qstrcmp(where, "start") == 0)
+                    return mark + text;
+                if (qstrcmp(where, "end") == 0)
+                    return text + mark;
+                return text.left(1) + mark + text.mid(1);
+            };
+            const QByteArray tag = QByteArray(file.name) + ", at the " + where + " of the ";
+            QTest::newRow(tag + "section")
+                << file.contents << marked("Sec") << QByteArray("k") << QByteArray("v");
+            QTest::newRow(tag + "key")
+                << file.contents << QByteArray("S") << marked("key") << QByteArray("v");
+            QTest::newRow(tag + "value")
+                << file.contents << QByteArray("S") << QByteArray("k") << marked("abc");
+        }
+    }
+}
+
+void TestIniWriter::byteOrderMarksInNamesAndValues()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Zentaro.ini");
+    TestFiles::write(path, before);
+    const WriteResult result = INI_Files::WriteIniValue(path, section, key, value);
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(INI_Files::ReadIniValue(path, section, key), value);
+    // Nothing else reads differently.
+    if (section != "S" || key != "k")
+        QCOMPARE(INI_Files::ReadIniValue(path, "S", "k"), QByteArray("old"));
 }
 
 void TestIniWriter::longestValuesReadBackWhole_data()

@@ -76,10 +76,12 @@ QByteArray valueBytes(const uchar *text, qsizetype size)
 }
 
 // A value of a UTF-16 file as the system's 8-bit text; "" where that text
-// cannot hold it (a character outside the code page, a lone surrogate).
+// cannot hold it (a character outside the code page, a lone surrogate). The
+// units are taken as they are: a conversion would drop a leading U+FEFF as
+// a byte-order mark, and the value would not read back as written.
 QByteArray valueBytes(const char16_t *text, qsizetype size)
 {
-    return SystemText::encode(QString::fromUtf16(text, size)).value_or(QByteArray());
+    return SystemText::encode(QStringView(text, size).toString()).value_or(QByteArray());
 }
 
 template<typename Unit>
