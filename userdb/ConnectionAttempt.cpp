@@ -10,9 +10,10 @@
 
 namespace {
 
-// The attempts' threads. Each is joined when the program ends (or when a
-// later attempt finds it done), never left running into the end of the
-// process, where the libraries it is inside are being torn down.
+// The attempts' threads. Each is joined when a later attempt finds it done,
+// or when the program ends; a program that ends while one is still inside
+// the driver ends at once instead (anyRunning), never tearing the libraries
+// down around it.
 class Threads
 {
     struct Worker
@@ -49,6 +50,16 @@ public:
             *done = true;
         });
         m_workers.push_back({std::move(thread), done});
+    }
+
+    bool anyRunning()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Worker &w : m_workers) {
+            if (!*w.done)
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -96,4 +107,9 @@ ConnectionAttempt::~ConnectionAttempt()
 {
     const std::lock_guard<std::mutex> lock(m_shared->mutex);
     m_shared->receiver = nullptr;
+}
+
+bool ConnectionAttempt::anyRunning()
+{
+    return threads().anyRunning();
 }
