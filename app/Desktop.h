@@ -21,4 +21,9 @@ QStringList tahomaFiles();
 // named mutex, which the installer looks for; elsewhere nothing).
 void markRunning();
 
+// Ends the process at once with this status: no destructor, no handler at
+// exit, no library's clean-up runs (one may wait for a thread that never
+// returns from a driver).
+[[noreturn]] void endNow(int status);
+
 } // namespace Desktop

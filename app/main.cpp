@@ -1,3 +1,4 @@
+#include "ConnectionAttempt.h"
 #include "Desktop.h"
 #include "DisplayCheck.h"
 #include "SettingsStore.h"
@@ -18,5 +19,11 @@ int main(int argc, char *argv[])
     const std::unique_ptr<SettingsStore> store = userSettingsStore();
     setting window(*store);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    // Exit never waits for a driver: a Test Connection still under way (a
+    // server that never answers, a driver that ignores its timeout) is left
+    // behind with the process.
+    if (ConnectionAttempt::anyRunning())
+        Desktop::endNow(status);
+    return status;
 }

@@ -60,6 +60,9 @@ setting::setting(SettingsStore &store, QWidget *parent)
     m_cd1 = new FileDialog(QStringLiteral("Find Zentaro Directory"), this);
     m_cd1->setObjectName(QStringLiteral("CD1"));
     m_cd1->setFilter(QStringLiteral("*.ini"));
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    m_deadline->setTimerType(Qt::PreciseTimer); // never before the promised time
 
     buildControls();
     buildMenus();

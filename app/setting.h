@@ -16,6 +16,7 @@ class ConnectionAttempt;
 class FileDialog;
 class PasswordBox;
 class QProgressDialog;
+class QTimer;
 class QLineEdit;
 class SettingsStore;
 class Skin;
@@ -46,6 +47,9 @@ public:
     // How long Test Connection waits for the user database's login, as the
     // operator is told.
     static constexpr int LoginTimeoutSeconds = 10;
+    // How long it waits whatever the driver does: that timeout and a margin
+    // for a driver that keeps it.
+    static constexpr int ConnectionDeadlineMilliseconds = (LoginTimeoutSeconds + 2) * 1000;
 
     // What Zentaro writes where it does not show the password, and the
     // colour of the password box while it asks for one.
@@ -118,4 +122,5 @@ private:
     // While Test Connection waits for the database.
     ConnectionAttempt *m_attempt = nullptr;
     QProgressDialog *m_connecting = nullptr;
+    QTimer *m_deadline = nullptr;
 };

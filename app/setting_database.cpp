@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QTimer>
 
 namespace {
 
@@ -30,12 +31,28 @@ QString inPlainWords(const UserDatabase::Outcome &outcome, bool passwordEmpty,
                                : QStringLiteral("The data sources here are: %1.")
                                      .arg(known.join(QStringLiteral(", "))));
     }
+    case Kind::DriverMissing:
+        return (outcome.driver.isEmpty()
+                       ? QStringLiteral("the driver the data source names is not installed on "
+                                        "this machine.\n")
+                       : QStringLiteral("the driver the data source names, \"%1\", is not "
+                                        "installed on this machine.\n")
+                             .arg(outcome.driver))
+            + QStringLiteral("Install that driver, or point the data source at one that is.");
     case Kind::LoginRefused:
         return QStringLiteral("the database refused the login.\n")
             + (passwordEmpty ? QStringLiteral("The \"%1\" box is empty, and the data source asks "
                                               "for a password: type it, then test again.")
                                    .arg(passwordBox)
                              : QStringLiteral("Check the user and the password."));
+    case Kind::NoDatabase:
+        return QStringLiteral("the database named by the data source does not exist, or this "
+                              "user may not use it.\nCheck the database's name in the data "
+                              "source, and the user's rights to it.");
+    case Kind::UnknownHost:
+        return QStringLiteral("the name of the database server is not known (it does not "
+                              "resolve to an address).\nCheck the server's name in the data "
+                              "source.");
     case Kind::Unreachable:
         return QStringLiteral("the database server could not be reached.\nCheck that it is "
                               "running, and where the data source points.");
@@ -104,6 +121,18 @@ void setting::testConnection()
     m_connecting->setAutoClose(false);
     m_connecting->setMinimumDuration(1000);
     connect(m_connecting, &QProgressDialog::canceled, this, &setting::endConnectionAttempt);
+    // Some drivers never give up on a server that takes the connection and
+    // says nothing: the answer comes on time all the same, and the attempt
+    // is left behind as Cancel leaves it.
+    m_deadline->disconnect(this);
+    connect(
+        m_deadline, &QTimer::timeout, this, [this, dataSource, user, empty = password.isEmpty()] {
+            endConnectionAttempt();
+            UserDatabase::Outcome noAnswer;
+            noAnswer.kind = UserDatabase::Outcome::Kind::TimedOut;
+            showConnectionOutcome(noAnswer, dataSource, user, empty);
+        });
+    m_deadline->start(ConnectionDeadlineMilliseconds);
 }
 
 void setting::endConnectionAttempt()
@@ -112,6 +141,7 @@ void setting::endConnectionAttempt()
         return;
     // Given up or done: whatever the attempt's thread says from now on goes
     // nowhere.
+    m_deadline->stop();
     m_attempt->disconnect(this);
     m_attempt->deleteLater();
     m_attempt = nullptr;
@@ -133,6 +163,13 @@ void setting::showConnectionOutcome(const UserDatabase::Outcome &outcome, const 
                            .arg(values, m_text8->accessibleName());
         if (!outcome.product.isEmpty())
             text += QStringLiteral("\nThe database: %1.").arg(outcome.product);
+        if (outcome.scope == UserDatabase::Outcome::Scope::System)
+            text += QStringLiteral("\nThe data source is defined for every account on this "
+                                   "machine (a system data source).");
+        else if (outcome.scope == UserDatabase::Outcome::Scope::User)
+            text += QStringLiteral("\nThe data source is defined for this account only (a user "
+                                   "data source): the sender sees it only when Zentaro runs the "
+                                   "sender under this same account.");
         text += QStringLiteral("\nThe sender opens the user database with these values once Save "
                                "Configuration has stored them.");
         showBox(QMessageBox::Information, text);

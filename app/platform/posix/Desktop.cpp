@@ -1,5 +1,9 @@
 #include "Desktop.h"
 
+#include <cstdio>
+
+#include <unistd.h>
+
 namespace Desktop {
 
 // An X11 or Wayland session names its display in the environment.
@@ -23,6 +27,12 @@ QStringList tahomaFiles()
 void markRunning()
 {
     // A package manager replaces a running program's file safely here.
+}
+
+void endNow(int status)
+{
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 } // namespace Desktop

@@ -1,5 +1,8 @@
 #include "Desktop.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <windows.h>
 
 namespace Desktop {
@@ -27,6 +30,15 @@ void markRunning()
     // The installer (packaging/windows) refuses to replace welcora.exe while
     // this exists: for every session, and gone with the process.
     CreateMutexW(nullptr, FALSE, L"Global\\Welcora-running");
+}
+
+void endNow(int status)
+{
+    std::fflush(nullptr);
+    // Not ExitProcess: that tells every library the process detaches, and
+    // the driver manager's may wait for the thread still inside it.
+    TerminateProcess(GetCurrentProcess(), UINT(status));
+    std::_Exit(status); // not reached: TerminateProcess ends the calling process
 }
 
 } // namespace Desktop
