@@ -14,9 +14,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QWindow>
 
 #include <memory>
 
@@ -35,6 +37,8 @@ private slots:
     void silentServer_data();
     void silentServer();
     void suggestsDataSources();
+    void suggestionsStayOutOfTheWay_data();
+    void suggestionsStayOutOfTheWay();
 
 private:
     void setText(const char *name, const QString &text) { m_fixture->type(name, text); }
@@ -87,53 +91,101 @@ void TestUserDatabase::answers_data()
     QTest::addColumn<QMessageBox::Icon>("icon");
     QTest::addColumn<QStringList>("says");
 
-    QTest::newRow("right values")
-        << "ZentaroUsers"
-        << "acct"
-        << "acct's" << QMessageBox::Information
-        << QStringList {"Connected to the data source \"ZentaroUsers\" as the user \"acct\", with "
-                        "the password in the \"User DB Login PWD:\" box.",
-               "The database: PostgreSQL 15."};
-    QTest::newRow("a user and password beyond ASCII, exactly as typed")
-        << "ZentaroUsers"
-        << "kovrá"
-        << "pässwörd €1" << QMessageBox::Information
-        << QStringList {"as the user \"kovrá\"", "The database: PostgreSQL"};
-    QTest::newRow("wrong password")
-        << "ZentaroUsers"
-        << "acct"
-        << "not it" << QMessageBox::Warning
-        << QStringList {"Could not connect to the data source \"ZentaroUsers\" as the user "
-                        "\"acct\": the database refused the login.",
-               "Check the user and the password.",
-               "What the driver said:", "password authentication failed for user \"acct\"",
-               "(SQLSTATE 08001)"};
-    QTest::newRow("no such user") << "ZentaroUsers"
-                                  << "nobody"
-                                  << "not-nobodys" << QMessageBox::Warning
-                                  << QStringList {
-                                         "the database refused the login", "for user \"nobody\""};
-    QTest::newRow("empty password the data source asks for")
-        << "ZentaroUsers"
-        << "acct"
-        << "" << QMessageBox::Warning
-        << QStringList {"the database refused the login.",
-               "The \"User DB Login PWD:\" box is empty, and the data source asks for a "
-               "password: type it, then test again.",
-               "no password supplied"};
+    // Two database families, each through its own driver, as
+    // support/userdb-server sets them up: PostgreSQL's data sources are the
+    // machine's, MariaDB's this account's own.
+    const struct
+    {
+        const char *family;
+        QString dataSource; // the working one; the others add a word to it
+        QString product;
+        QString scope;
+        QString wrongPassword; // the driver's own words and state
+        QString noPassword;
+        QString stopped;
+        QString unknownUser;
+    } families[] = {
+        {"PostgreSQL", "Zentaro", "The database: PostgreSQL 15.",
+            "The data source is defined for every account on this machine (a system data "
+            "source).",
+            "password authentication failed for user \"acct\" (SQLSTATE 08001)",
+            "no password supplied", "(SQLSTATE 08001)", "for user \"nobody\""},
+        {"MariaDB", "ZentaroMaria", "The database: MariaDB 10.11",
+            "The data source is defined for this account only (a user data source): the sender "
+            "sees it only when Zentaro runs the sender under this same account.",
+            "Access denied for user 'acct'@'localhost' (using password: YES) (SQLSTATE 28000)",
+            "(using password: NO)", "Can't connect to local server through socket",
+            "for user 'nobody'"},
+    };
+    for (const auto &f : families) {
+        const QString users = f.dataSource == "Zentaro" ? "ZentaroUsers" : f.dataSource;
+        const auto row = [&](const char *what) -> QTestData & {
+            return QTest::newRow(qPrintable(QString("%1: %2").arg(f.family, what)));
+        };
+        row("right values") << users << "acct"
+                            << "acct's" << QMessageBox::Information
+                            << QStringList {"Connected to the data source \"" + users
+                                       + "\" as the user \"acct\", with the password in the "
+                                         "\"User DB Login PWD:\" box.",
+                                   f.product, f.scope};
+        row("a user and password beyond ASCII, exactly as typed")
+            << users << "kovrá"
+            << "pässwörd €1" << QMessageBox::Information
+            << QStringList {"as the user \"kovrá\"", f.product};
+        row("wrong password") << users << "acct"
+                              << "not it" << QMessageBox::Warning
+                              << QStringList {"Could not connect to the data source \"" + users
+                                         + "\" as the user \"acct\": the database refused the "
+                                           "login.",
+                                     "Check the user and the password.",
+                                     "What the driver said:", f.wrongPassword};
+        row("no such user") << users << "nobody"
+                            << "not-nobodys" << QMessageBox::Warning
+                            << QStringList {"the database refused the login", f.unknownUser};
+        row("empty password the data source asks for")
+            << users << "acct"
+            << "" << QMessageBox::Warning
+            << QStringList {"the database refused the login.",
+                   "The \"User DB Login PWD:\" box is empty, and the data source asks for a "
+                   "password: type it, then test again.",
+                   f.noPassword};
+        row("a database the user may not use")
+            << f.dataSource + "Other"
+            << "acct"
+            << "acct's" << QMessageBox::Warning
+            << QStringList {"the database named by the data source does not exist, or this user "
+                            "may not use it.",
+                   "Check the database's name in the data source, and the user's rights to it.",
+                   "other"};
+        row("server stopped") << f.dataSource + "Stopped"
+                              << "acct"
+                              << "acct's" << QMessageBox::Warning
+                              << QStringList {"the database server could not be reached.",
+                                     "Check that it is running, and where the data source "
+                                     "points.",
+                                     f.stopped};
+        row("a server name that does not resolve")
+            << f.dataSource + "Nowhere"
+            << "acct"
+            << "acct's" << QMessageBox::Warning
+            << QStringList {"the name of the database server is not known (it does not resolve "
+                            "to an address).",
+                   "Check the server's name in the data source.", "no-such-host.invalid"};
+    }
     QTest::newRow("no such data source")
         << "ZentaroElsewhere"
         << "acct"
         << "acct's" << QMessageBox::Warning
         << QStringList {"\"ZentaroElsewhere\" as the user \"acct\": there is no data source of "
                         "that name on this machine.",
-               "The data sources here are: ", "ZentaroUsers", "(SQLSTATE IM002)"};
-    QTest::newRow("server stopped")
-        << "ZentaroStopped"
+               "The data sources here are: ", "ZentaroUsers", "ZentaroMaria", "(SQLSTATE IM002)"};
+    QTest::newRow("the data source's driver is not installed")
+        << "ZentaroGoneDriver"
         << "acct"
         << "acct's" << QMessageBox::Warning
-        << QStringList {"the database server could not be reached.",
-               "Check that it is running, and where the data source points.", "(SQLSTATE 08001)"};
+        << QStringList {"the driver the data source names, \"Gone Driver\", is not installed on "
+                        "this machine.",
+               "Install that driver, or point the data source at one that is.", "libgone"};
 }
 
 void TestUserDatabase::answers()
@@ -208,61 +260,89 @@ void TestUserDatabase::missingValuesTryNothing()
 
 void TestUserDatabase::silentServer_data()
 {
+    // A server that takes the connection and never answers: psqlODBC gives
+    // up at the login timeout; MariaDB's driver never does, and the window
+    // keeps its own deadline.
+    QTest::addColumn<QString>("dataSource");
     QTest::addColumn<QString>("operatorDoes");
-    QTest::newRow("waits: the time runs out") << "wait";
-    QTest::newRow("presses Cancel") << "cancel";
-    QTest::newRow("closes the window") << "close";
+    for (const char *dataSource : {"ZentaroSilent", "ZentaroMariaSilent"}) {
+        for (const char *does : {"wait", "cancel", "close"}) {
+            QTest::newRow(qPrintable(QString("%1, the operator: %2").arg(dataSource, does)))
+                << dataSource << does;
+        }
+    }
 }
 
 void TestUserDatabase::silentServer()
 {
+    QFETCH(QString, dataSource);
     QFETCH(QString, operatorDoes);
+    const bool driverGivesUp = dataSource == "ZentaroSilent";
     SilentServer server;
     QVERIFY2(server.listening(), qPrintable(server.error()));
-    fill("ZentaroSilent", "acct", "x");
+    fill(dataSource, "acct", "x");
 
     QList<ModalBox> shown;
     QProgressDialog *connecting = nullptr;
-    shown = readModals([&] {
-        m_fixture->trigger("testconn");
-        // The window carries on: the driver waits on a thread of its own.
-        QVERIFY(!testConnection()->isEnabled());
-        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-        QVERIFY(server.waitForClient(10000));
-        // After a second, a way out.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (connecting = m_fixture->window().findChild<QProgressDialog *>("connecting"))
-                && connecting->isVisible(),
-            5000);
-        QCOMPARE(connecting->windowTitle(), QString("Welcora"));
-        QVERIFY(connecting->labelText().contains(
-            "Connecting to the data source \"ZentaroSilent\" as the user \"acct\""));
-        if (operatorDoes == "cancel") {
-            QTest::mouseClick(connecting->findChild<QPushButton *>(), Qt::LeftButton);
-            // At once: the window is the operator's again.
-            QVERIFY(testConnection()->isEnabled());
-            QCOMPARE(QApplication::overrideCursor(), nullptr);
-            QTRY_VERIFY(!m_fixture->window().findChild<QProgressDialog *>("connecting"));
-        } else if (operatorDoes == "close") {
-            m_fixture.reset();
-            QCOMPARE(QApplication::overrideCursor(), nullptr);
-        }
-        if (operatorDoes == "wait") {
-            QVERIFY(QTest::qWaitFor([&] { return testConnection()->isEnabled(); }, 30000));
-            QTest::qWait(100); // the answer's box has been read
-        } else {
-            // The driver gives up at the login timeout, unseen: nothing may come of it.
-            QVERIFY(server.waitForHangUp(30000));
-            QTest::qWait(1000);
-        }
-    });
+    QElapsedTimer waited;
+    qint64 answeredAfter = -1;
+    shown = readModals(
+        [&] {
+            waited.start();
+            m_fixture->trigger("testconn");
+            // The window carries on: the driver waits on a thread of its own.
+            QVERIFY(!testConnection()->isEnabled());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+            QVERIFY(server.waitForClient(10000));
+            // After a second, a way out.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (connecting = m_fixture->window().findChild<QProgressDialog *>("connecting"))
+                    && connecting->isVisible(),
+                5000);
+            QCOMPARE(connecting->windowTitle(), QString("Welcora"));
+            QVERIFY(connecting->labelText().contains(
+                "Connecting to the data source \"" + dataSource + "\" as the user \"acct\""));
+            if (operatorDoes == "cancel") {
+                QTest::mouseClick(connecting->findChild<QPushButton *>(), Qt::LeftButton);
+                // At once: the window is the operator's again.
+                QVERIFY(testConnection()->isEnabled());
+                QCOMPARE(QApplication::overrideCursor(), nullptr);
+                QTRY_VERIFY(!m_fixture->window().findChild<QProgressDialog *>("connecting"));
+            } else if (operatorDoes == "close") {
+                m_fixture.reset();
+                QCOMPARE(QApplication::overrideCursor(), nullptr);
+            }
+            if (operatorDoes == "wait") {
+                QVERIFY(QTest::qWaitFor([&] { return testConnection()->isEnabled(); }, 60000));
+                answeredAfter = waited.elapsed();
+                QTest::qWait(100); // the answer's box has been read
+            } else if (driverGivesUp) {
+                // The driver gives up at the login timeout, unseen: nothing
+                // may come of it.
+                QVERIFY(server.waitForHangUp(30000));
+                QTest::qWait(1000);
+            } else {
+                // Past the window's own deadline: nothing may come of it either.
+                QTest::qWait(setting::ConnectionDeadlineMilliseconds + 1000);
+                QVERIFY2(!server.waitForHangUp(0), "the driver gave up after all");
+            }
+        },
+        {}, 90000);
     if (operatorDoes == "wait") {
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().icon, QMessageBox::Warning);
         QVERIFY2(
             shown.first().text.contains("the database server did not answer within 10 seconds."),
             qPrintable(shown.first().text));
-        QVERIFY2(shown.first().text.contains("timeout expired"), qPrintable(shown.first().text));
+        // From the driver, with its words; or from the window's deadline,
+        // which no driver outlasts.
+        if (driverGivesUp)
+            QVERIFY2(
+                shown.first().text.contains("timeout expired"), qPrintable(shown.first().text));
+        else
+            QVERIFY2(answeredAfter >= setting::LoginTimeoutSeconds * 1000,
+                qPrintable(QString::number(answeredAfter)));
+        qInfo("%s answered after %.1f s", qPrintable(dataSource), answeredAfter / 1000.0);
     } else {
         QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text)); // nothing late
     }
@@ -298,6 +378,42 @@ void TestUserDatabase::suggestsDataSources()
     QTest::keyClicks(box, "Somewhere Else");
     QTest::keyClick(box, Qt::Key_Escape);
     QCOMPARE(box->text(), QString("Somewhere Else"));
+}
+
+void TestUserDatabase::suggestionsStayOutOfTheWay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("listOpen"); // once typed
+    QTest::newRow("a whole name: the list closes") << "ZentaroUsers" << false;
+    QTest::newRow("a whole name in other letters") << "zentarousers" << false;
+    QTest::newRow("part of several names: the list stays open") << "Zentaro" << true;
+}
+
+void TestUserDatabase::suggestionsStayOutOfTheWay()
+{
+    // A click meant for the Login User box reaches it, as the operator's
+    // mouse does (through the window, where an open list would take it).
+    QFETCH(QString, typed);
+    QFETCH(bool, listOpen);
+    QLineEdit *dataSource = m_fixture->find<QLineEdit>("Text6");
+    QLineEdit *loginUser = m_fixture->find<QLineEdit>("Text7");
+    QWidget *list = dataSource->completer()->popup();
+    dataSource->setFocus();
+    QTest::keyClicks(dataSource, typed);
+    QTest::qWait(100); // the list has been shown, or closed, for the last key
+    QCOMPARE(list->isVisible(), listOpen);
+    if (listOpen) {
+        const QRect below(loginUser->mapToGlobal(QPoint(0, 0)), loginUser->size());
+        QVERIFY2(!list->geometry().intersects(below), "the list covers the Login User box");
+    }
+    QWindow *window = m_fixture->window().windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {},
+        window->mapFromGlobal(loginUser->mapToGlobal(loginUser->rect().center())));
+    QTRY_COMPARE(m_fixture->window().focusWidget(), loginUser);
+    QTest::keyClicks(m_fixture->window().focusWidget(), "acct");
+    QCOMPARE(loginUser->text(), QString("acct"));
+    QCOMPARE(dataSource->text(), typed);
+    QVERIFY(!list->isVisible());
 }
 
 QTEST_MAIN(TestUserDatabase)

@@ -4,7 +4,9 @@
 # File > Test Connection against the test run's user database (Wine's ODBC
 # hands it to this machine's). The registry then holds what was found and
 # typed, where the sender reads it, and Zentaro.ini differs from before in
-# the one AccountingScript line.
+# the one AccountingScript line. Then File > Exit while Test Connection waits
+# on a server that never answers, through a driver that never gives up
+# (MariaDB's): the process ends at once (measured).
 #   welcora_e2e.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -123,4 +125,47 @@ changes=$(diff "$work/before.ini" "$ini" || true)
 expected=$'11a12\n> AccountingScript=C:\\Welcora\\kovrapost  $type $user $nas\r'
 [ "$changes" = "$expected" ] || fail "Zentaro.ini changed unexpectedly:
 $changes"
-echo "PASS: welcora.exe under Wine stored the configuration in the registry and told Zentaro how to run the sender"
+
+# A server that takes the connection and never answers.
+wine reg add "$key\\ODBC" /v UserDBDatasource /t REG_SZ /d ZentaroMariaSilent /f >/dev/null
+python3 -u -c '
+import socket, sys, time
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(("127.0.0.57", int(sys.argv[1])))
+listener.listen(1)
+print("listening")
+client, _ = listener.accept()
+print("a client came")
+time.sleep(120)
+' "${WELCORA_TEST_SILENT_PORT:?the port of the server that never answers}" >"$work/silent.log" 2>&1 &
+pids+=("$!")
+for _ in $(seq 1 50); do
+    grep -q listening "$work/silent.log" && break
+    sleep 0.1
+done
+wine 'C:\Welcora\welcora.exe' &
+welcora=$!
+pids+=("$welcora")
+window=$(find_window 'Welcora V2.0 Setting')
+[ -n "$window" ] || fail "the window did not open again"
+xdotool windowfocus --sync "$window"
+sleep 0.5
+key alt+f t                           # File, Test Connection
+for _ in $(seq 1 150); do
+    grep -q 'a client came' "$work/silent.log" && break
+    sleep 0.1
+done
+grep -q 'a client came' "$work/silent.log" || fail "Test Connection did not reach the silent server"
+xdotool windowfocus --sync "$window"
+key alt+f Up                          # File, Exit, while it waits
+started=$(date +%s%N)
+xdotool key Return
+while kill -0 "$welcora" 2>/dev/null; do
+    [ $(($(date +%s%N) - started)) -lt 10000000000 ] || fail "welcora.exe was still running 10 s after Exit"
+    sleep 0.02
+done
+took=$((($(date +%s%N) - started) / 1000000))
+[ "$took" -le 1000 ] || fail "welcora.exe ended ${took} ms after Exit, not within a second"
+echo "welcora.exe ended ${took} ms after Exit during a Test Connection that never ends"
+echo "PASS: welcora.exe under Wine stored the configuration in the registry and told Zentaro how to run the sender, and left at once during a Test Connection that never ends"
