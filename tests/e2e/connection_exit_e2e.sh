@@ -16,34 +16,19 @@ for source in ZentaroSilent ZentaroMariaSilent; do
     "$bin/silent-server" >"$log" 2>&1 &
     server=$!
     pids+=("$server")
-    for _ in $(seq 1 50); do
-        grep -q listening "$log" && break
-        kill -0 "$server" 2>/dev/null || fail "the silent server did not start: $(cat "$log")"
-        sleep 0.1
-    done
+    log_says "$log" listening 50 || fail "the silent server did not start: $(cat "$log")"
     printf '%s' "$source" >"$XDG_CONFIG_HOME/Welcora/ODBC/UserDBDatasource"
     start_welcora
     key alt+f t                     # File, Test Connection
-    for _ in $(seq 1 100); do
-        grep -q 'a client came' "$log" && break
-        sleep 0.1
-    done
-    grep -q 'a client came' "$log" || fail "Test Connection did not reach the server ($source)"
+    log_says "$log" 'a client came' || fail "Test Connection did not reach the server ($source)"
     key alt+f                       # File, then Exit, while it waits
     xdotool key --delay 50 Up
     started=$(date +%s%N)
     xdotool key Return
-    while kill -0 "$welcora_pid" 2>/dev/null; do
-        [ $(($(date +%s%N) - started)) -lt 5000000000 ] || fail "$source: the program was still running 5 s after Exit"
-        sleep 0.02
-    done
-    took=$((($(date +%s%N) - started) / 1000000))
+    ended_within "$welcora_pid" "$started" 1000 "$source: the program"
     status=0
     wait "$welcora_pid" || status=$?
     [ "$status" -eq 0 ] || fail "$source: the program ended with status $status"
-    # A second is the promise; a busy machine may add to what the test sees.
-    [ "$took" -le 1000 ] || fail "$source: the program ended ${took} ms after Exit, not within a second"
-    echo "$source: the program ended ${took} ms after Exit"
     kill "$server" 2>/dev/null || true
 done
 echo "PASS: leaving during Test Connection ends the program at once, for both drivers"

@@ -41,3 +41,26 @@ wait_program_gone() { # pid what [tries]
     done
     fail "$2 did not end"
 }
+
+# Waits for a program to end after a key that ends it, and says how long it
+# took; fails when that is over the given milliseconds (or it has not ended
+# ten times that long after).
+ended_within() { # pid started-ns milliseconds what
+    while kill -0 "$1" 2>/dev/null; do
+        [ $(($(date +%s%N) - $2)) -lt $(($3 * 10000000)) ] || fail "$4 was still running $(($3 * 10)) ms after Exit"
+        sleep 0.02
+    done
+    local took=$((($(date +%s%N) - $2) / 1000000))
+    [ "$took" -le "$3" ] || fail "$4 ended ${took} ms after Exit, not within $3 ms"
+    echo "$4 ended ${took} ms after Exit"
+}
+
+# Waits, at most the given tries (a tenth of a second each), until a log
+# says this.
+log_says() { # file text [tries]
+    for _ in $(seq 1 "${3:-100}"); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}

@@ -57,13 +57,17 @@ type_text() {
     xdotool type --delay 30 -- "$1"
     sleep 0.3
 }
-wine 'C:\Welcora\welcora.exe' &
-welcora=$!
-pids+=("$welcora")
-window=$(find_window 'Welcora V2.0 Setting')
-[ -n "$window" ] || fail "the window \"Welcora V2.0 Setting\" did not open"
-xdotool windowfocus --sync "$window"
-sleep 0.5
+# Starts the program as an operator would and gives its window the keyboard.
+start_welcora() {
+    wine 'C:\Welcora\welcora.exe' &
+    welcora=$!
+    pids+=("$welcora")
+    window=$(find_window 'Welcora V2.0 Setting')
+    [ -n "$window" ] || fail "the window \"Welcora V2.0 Setting\" did not open"
+    xdotool windowfocus --sync "$window"
+    sleep 0.5
+}
+start_welcora
 
 # It opens on the Setting tab with the keyboard on the tab row.
 key Tab                               # the Zentaro.ini path box
@@ -140,32 +144,13 @@ print("a client came")
 time.sleep(120)
 ' "${WELCORA_TEST_SILENT_PORT:?the port of the server that never answers}" >"$work/silent.log" 2>&1 &
 pids+=("$!")
-for _ in $(seq 1 50); do
-    grep -q listening "$work/silent.log" && break
-    sleep 0.1
-done
-wine 'C:\Welcora\welcora.exe' &
-welcora=$!
-pids+=("$welcora")
-window=$(find_window 'Welcora V2.0 Setting')
-[ -n "$window" ] || fail "the window did not open again"
-xdotool windowfocus --sync "$window"
-sleep 0.5
+log_says "$work/silent.log" listening 50 || fail "the silent server did not start: $(cat "$work/silent.log")"
+start_welcora
 key alt+f t                           # File, Test Connection
-for _ in $(seq 1 150); do
-    grep -q 'a client came' "$work/silent.log" && break
-    sleep 0.1
-done
-grep -q 'a client came' "$work/silent.log" || fail "Test Connection did not reach the silent server"
+log_says "$work/silent.log" 'a client came' 150 || fail "Test Connection did not reach the silent server"
 xdotool windowfocus --sync "$window"
 key alt+f Up                          # File, Exit, while it waits
 started=$(date +%s%N)
 xdotool key Return
-while kill -0 "$welcora" 2>/dev/null; do
-    [ $(($(date +%s%N) - started)) -lt 10000000000 ] || fail "welcora.exe was still running 10 s after Exit"
-    sleep 0.02
-done
-took=$((($(date +%s%N) - started) / 1000000))
-[ "$took" -le 1000 ] || fail "welcora.exe ended ${took} ms after Exit, not within a second"
-echo "welcora.exe ended ${took} ms after Exit during a Test Connection that never ends"
+ended_within "$welcora" "$started" 1000 "welcora.exe, during a Test Connection that never ends,"
 echo "PASS: welcora.exe under Wine stored the configuration in the registry and told Zentaro how to run the sender, and left at once during a Test Connection that never ends"
