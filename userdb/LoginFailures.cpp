@@ -6,7 +6,7 @@
 
 #include "UserDatabase.h"
 
-#include <QRegularExpression>
+#include <QByteArray>
 
 #include <iterator>
 
@@ -21,7 +21,7 @@ struct Rule
     const char *driverAndCase;
     const char *state; // a SQLSTATE or its first characters; nullptr: any
     int native; // the driver's own number; 0: any
-    const char *words; // a pattern in the driver's words, case-insensitive; nullptr: any
+    const char *words; // words of the driver's, case-insensitive, '*' for any text; nullptr: any
     Kind kind;
 };
 
@@ -59,15 +59,30 @@ constexpr Rule Rules[] = {
     {"psqlODBC: wrong password or unknown user", "08", 0, "password authentication failed",
         Kind::LoginRefused},
     {"psqlODBC: no password given", "08", 0, "no password supplied", Kind::LoginRefused},
-    {"psqlODBC: no such user", "08", 0, "role \".*\" does not exist", Kind::LoginRefused},
+    {"psqlODBC: no such user", "08", 0, "role \"*\" does not exist", Kind::LoginRefused},
     {"psqlODBC: the user may not log in", "08", 0, "is not permitted to log in",
         Kind::LoginRefused},
-    {"psqlODBC: no such database", "08", 0, "database \".*\" does not exist", Kind::NoDatabase},
+    {"psqlODBC: no such database", "08", 0, "database \"*\" does not exist", Kind::NoDatabase},
     {"psqlODBC: the user may not use the database", "08", 0, "permission denied for database",
         Kind::NoDatabase},
 
     {"any driver: the client could not connect", "08", 0, nullptr, Kind::Unreachable},
 };
+
+// Whether text holds the words, each run between '*'s in turn. Plain
+// searches: this runs on an attempt's own thread, where a regular
+// expression's per-thread state outlived the thread under Windows.
+bool holds(const QString &text, const char *words)
+{
+    qsizetype from = 0;
+    for (const QByteArray &part : QByteArray(words).split('*')) {
+        const qsizetype at = text.indexOf(QLatin1String(part), from, Qt::CaseInsensitive);
+        if (at < 0)
+            return false;
+        from = at + part.size();
+    }
+    return true;
+}
 
 bool matches(const Rule &rule, const Diagnostic &record)
 {
@@ -75,13 +90,7 @@ bool matches(const Rule &rule, const Diagnostic &record)
         return false;
     if (rule.native != 0 && record.native != rule.native)
         return false;
-    if (rule.words) {
-        const QRegularExpression words(
-            QLatin1String(rule.words), QRegularExpression::CaseInsensitiveOption);
-        if (!words.match(record.text).hasMatch())
-            return false;
-    }
-    return true;
+    return !rule.words || holds(record.text, rule.words);
 }
 
 } // namespace
