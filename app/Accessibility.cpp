@@ -90,6 +90,13 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
+    // Named, so that the row is heard as more than its kind.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return QStringLiteral("Pages");
+        return QAccessibleWidget::text(t);
+    }
     int childCount() const override { return row()->count(); }
     QAccessibleInterface *child(int index) const override
     {

@@ -27,6 +27,7 @@ TabControl::TabControl(const QStringList &captions, int tabRowHeight, QWidget *p
     m_tabBar->setDrawBase(false);
     m_tabBar->setFocusPolicy(Qt::TabFocus);
     m_tabBar->raise(); // the pages cover the whole control; the tab row stays clickable
+    m_tabBar->installEventFilter(this);
     setFocusProxy(m_tabBar);
     connect(m_tabBar, &QTabBar::currentChanged, this, &TabControl::showPage);
     showPage(m_tabBar->currentIndex());
@@ -43,6 +44,26 @@ TabControl::TabControl(const QStringList &captions, int tabRowHeight, QWidget *p
     keys({Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab,
              Qt::CTRL | Qt::Key_PageUp},
         -1);
+}
+
+bool TabControl::eventFilter(QObject *watched, QEvent *event)
+{
+    // Whenever the row takes the keyboard (the window opens, Tab comes round
+    // to it, Ctrl+Tab from a page), a screen reader is told which tab has it,
+    // after Qt has told it of the row: the shown page is what the operator
+    // must hear.
+    if (watched == m_tabBar && event->type() == QEvent::FocusIn && QAccessible::isActive())
+        QMetaObject::invokeMethod(this, &TabControl::tellFocusedTab, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TabControl::tellFocusedTab()
+{
+    if (!m_tabBar->hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleEvent focus(m_tabBar, QAccessible::Focus);
+    focus.setChild(m_tabBar->currentIndex());
+    QAccessible::updateAccessibility(&focus);
 }
 
 void TabControl::stepTab(int step)

@@ -24,9 +24,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showPage(int index);
+    void tellFocusedTab();
     void stepTab(int step);
 
     QTabBar *m_tabBar;

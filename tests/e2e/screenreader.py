@@ -9,7 +9,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 WINDOW = sys.argv[1]
 
@@ -36,6 +36,16 @@ def back_to_window():
     time.sleep(0.2)
 
 
+def pump(seconds=0.2):
+    """Lets the bus deliver its events for a while."""
+    deadline = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < deadline:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
+
+
 def wait_for(what, check, seconds=10, seen=None):
     """Waits until check() gives something true; fails naming what, and
     what seen() gives then."""
@@ -48,8 +58,22 @@ def wait_for(what, check, seconds=10, seen=None):
                 return last
         except gi.repository.GLib.Error as error:
             last = error
-        time.sleep(0.2)
+        pump()
     fail(f"{what} (seen: {seen() if seen else last!r})")
+
+
+# What a screen reader speaks when the keyboard moves: the object of the last
+# event that says it took the focus.
+took_focus = []
+
+
+def on_focus(event):
+    if event.detail1 == 1 and event.source is not None:
+        took_focus.append(f"{event.source.get_role_name()} {event.source.get_name()!r}")
+
+
+focus_listener = Atspi.EventListener.new(on_focus)
+focus_listener.register("object:state-changed:focused")
 
 
 def application():
@@ -101,9 +125,29 @@ for name in ("Save Configuration", "Browse", "Save", "Discover"):
 if len(set(buttons)) != len(buttons):
     fail(f"two buttons share a name: {buttons}")
 
-# The tab row says which tab is selected; the focus is on one object.
+# The tab row says which tab is selected, and is named; the focus is on one
+# object.
 wait_for("the Setting tab selected", lambda: selected_tabs() == ["Setting"])
+if [n.get_name() for n in find("page tab list")] != ["Pages"]:
+    fail(f"the tab row is not named Pages: {[n.get_name() for n in find('page tab list')]}")
 back_to_window()
+# Whenever the row takes the keyboard, the shown page's tab is what takes
+# the focus last, so that it is what is spoken: from a box by Ctrl+Tab, and
+# by Tab coming round from the last box.
+keys("Tab")
+wait_for("the focus in the path box", lambda: focused() == ["text 'Zentaro.ini Path:'"],
+         seen=focused)
+took_focus.clear()
+keys("ctrl+Tab")  # About
+wait_for("the About tab heard as focused after Ctrl+Tab from a box",
+         lambda: took_focus and took_focus[-1] == "page tab 'About'", seen=lambda: took_focus)
+keys("ctrl+shift+Tab")  # Setting again
+wait_for("the Setting tab selected again", lambda: selected_tabs() == ["Setting"])
+keys("shift+Tab")  # the last box of the page
+took_focus.clear()
+keys("Tab")  # round to the row
+wait_for("the Setting tab heard as focused when Tab comes round to the row",
+         lambda: took_focus and took_focus[-1] == "page tab 'Setting'", seen=lambda: took_focus)
 keys("ctrl+Tab", "ctrl+Tab")  # About, then round to Message
 wait_for("the Message tab selected", lambda: selected_tabs() == ["Message"])
 wait_for("the focus on the Message tab alone",
