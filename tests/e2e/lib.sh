@@ -21,6 +21,21 @@ else
 fi
 unset QT_QPA_PLATFORM
 
+# The accessibility bus of this D-Bus session, up before the program starts:
+# Qt joins it at start, and a program started while the launcher still sets
+# itself up on the display was refused by the X server (seen as a normal
+# user). Screen readers read the window through it.
+start_accessibility_bus() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+    pids+=($!)
+    for _ in $(seq 1 100); do
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+            org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
 start_welcora() {
     "$bin/welcora" &
     welcora_pid=$!

@@ -12,14 +12,7 @@ fi
 unset WELCORA_TEST_DISPLAY
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
-pids+=($!)
-for _ in $(seq 1 100); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1 && break
-    sleep 0.1
-done
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_accessibility_bus
 openbox >/dev/null 2>&1 &
 pids+=($!)
 

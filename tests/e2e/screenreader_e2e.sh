@@ -10,17 +10,7 @@ if [ -z "${WELCORA_PRIVATE_BUS:-}" ]; then
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# The accessibility bus of this session, up before the program starts: Qt
-# joins it at start, and a program started while the launcher still sets
-# itself up on the display was refused by the X server (seen as a normal user).
-/usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
-pids+=($!)
-for _ in $(seq 1 100); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1 && break
-    sleep 0.1
-done
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_accessibility_bus
 
 sample=$(dirname "${BASH_SOURCE[0]}")/../../docs/sample/Zentaro.ini
 cp "$sample" "$work/Zentaro.ini"
