@@ -71,6 +71,17 @@ def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "80", *names], check=True)
 
 
+def file_menu(step):
+    """Opens the File menu. Alt+F now and then reaches Qt without its F while
+    Orca is busy with a box that just closed: Escape, and again."""
+    for _ in range(3):
+        keys("alt+f")
+        if said_within(("Save Message",), 10):
+            break
+        keys("Escape")
+    expect(step, "Save Message")
+
+
 def type_text(text):
     subprocess.run(["xdotool", "type", "--delay", "40", "--", text], check=True)
 
@@ -120,16 +131,11 @@ keys("Return")
 expect("Test shows the message as it stands", "Dear %usrname%")
 keys("Return")
 
-# Alt+F now and then reaches Qt without its F while Orca is busy with the
-# box that just closed: Escape, and again.
-for _ in range(3):
-    keys("alt+f")
-    if said_within(("Save Message",), 10):
-        break
-    keys("Escape")
-expect("The File menu", "Save Message")
+file_menu("The File menu")
 keys("t")
 expect("Test Connection's answer", "Connected to the data source \"ZentaroUsers\" as the user \"acct\"")
 keys("Return")
-keys("alt+f", "Up", "Return")
+expect("The box closes", "Welcora V2.0 Setting frame")
+file_menu("The File menu again")
+keys("Up", "Return")  # Exit
 print("orca: every step heard as expected")
