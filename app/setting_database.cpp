@@ -25,7 +25,7 @@ QString inPlainWords(const UserDatabase::Outcome &outcome, bool passwordEmpty,
     case Kind::Connected:
         break;
     case Kind::NoSuchDataSource: {
-        const QStringList known = UserDatabase::dataSources();
+        const QStringList &known = outcome.dataSources;
         return QStringLiteral("there is no data source of that name on this machine.\n")
             + (known.isEmpty() ? QStringLiteral("No data source is set up on this machine.")
                                : QStringLiteral("The data sources here are: %1.")

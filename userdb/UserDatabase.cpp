@@ -115,13 +115,18 @@ Outcome connect(
     if (!odbc)
         return noDriverManager();
     Outcome outcome;
-    // Which driver the data source names, and who else sees it.
+    // Which driver the data source names, and who else sees it (this
+    // account's own comes first, as the driver manager looks); and, for an
+    // answer that there is no such name, which names there are.
+    bool found = false;
     for (const DataSource &known : dataSourceList()) {
-        if (known.name.compare(dataSource, Qt::CaseInsensitive) == 0) {
+        if (!found && known.name.compare(dataSource, Qt::CaseInsensitive) == 0) {
             outcome.driver = known.driver;
             outcome.scope = known.scope;
-            break; // this account's own comes first, as the driver manager looks
+            found = true;
         }
+        if (!outcome.dataSources.contains(known.name))
+            outcome.dataSources.append(known.name);
     }
     Environment environment(*odbc);
     if (!environment) {

@@ -42,6 +42,7 @@ struct Outcome
     QList<Diagnostic> diagnostics;
     QString driver; // the driver the data source names, where it is listed
     Scope scope = Scope::Unknown; // who else sees the data source
+    QStringList dataSources; // the names this machine defines, read once for the attempt
 };
 
 // What a failed login means, from the driver's records
