@@ -6,7 +6,7 @@
 #include "IniScanner.h"
 #include "SystemText.h"
 
-#include <QStringDecoder>
+#include <QSysInfo>
 
 #include <vector>
 
@@ -61,14 +61,40 @@ bool toUnits(const QByteArray &text, Units<char16_t> &units)
     return true;
 }
 
-Units<char16_t> unitsOfUtf16Le(const QByteArray &contents)
+// The UTF-16 units of a file that starts with the UTF-16LE mark, where they
+// lie in its contents: a file may be hundreds of megabytes, and reading it
+// holds one copy. Only bytes that are not where 16-bit units can be read
+// (not the case of a QByteArray's buffer) or a host that puts the high byte
+// first need a copy of their own.
+class Utf16LeUnits
 {
-    Units<char16_t> units(size_t((contents.size() - Utf16LeBom.size()) / 2));
-    const auto *bytes = reinterpret_cast<const uchar *>(contents.constData()) + 2;
-    for (size_t i = 0; i < units.size(); ++i)
-        units[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    return units;
-}
+public:
+    explicit Utf16LeUnits(const QByteArray &contents)
+        : m_size((contents.size() - Utf16LeBom.size()) / 2)
+    {
+        const char *bytes = contents.constData() + Utf16LeBom.size();
+        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian
+            && quintptr(bytes) % alignof(char16_t) == 0) {
+            m_units = reinterpret_cast<const char16_t *>(bytes);
+            return;
+        }
+        m_copy.resize(size_t(m_size));
+        const auto *b = reinterpret_cast<const uchar *>(bytes);
+        for (size_t i = 0; i < m_copy.size(); ++i)
+            m_copy[i] = char16_t(b[2 * i] | (b[2 * i + 1] << 8));
+        m_units = m_copy.data();
+    }
+    Utf16LeUnits(const Utf16LeUnits &) = delete;
+    Utf16LeUnits &operator=(const Utf16LeUnits &) = delete;
+
+    const char16_t *data() const { return m_units; }
+    qsizetype size() const { return m_size; }
+
+private:
+    qsizetype m_size;
+    const char16_t *m_units = nullptr;
+    Units<char16_t> m_copy;
+};
 
 QByteArray valueBytes(const uchar *text, qsizetype size)
 {
@@ -238,11 +264,11 @@ QByteArray joined(const QByteArray &contents, const Change<uchar> &change)
     return result;
 }
 
-QByteArray joined(const Units<char16_t> &units, const Change<char16_t> &change)
+QByteArray joined(const Utf16LeUnits &units, const Change<char16_t> &change)
 {
     QByteArray result = Utf16LeBom;
     result.reserve(
-        2 + 2 * qsizetype(units.size() - size_t(change.end - change.begin) + change.insert.size()));
+        2 + 2 * (units.size() - (change.end - change.begin) + qsizetype(change.insert.size())));
     auto put = [&result](const char16_t *from, const char16_t *to) {
         for (; from != to; ++from) {
             result.append(char(*from & 0xFF));
@@ -267,8 +293,8 @@ QByteArray valueIn(const QByteArray &contents, const QByteArray &section, const 
         if (!toUnits(withoutSpaces(section), sectionUnits)
             || !toUnits(withoutSpaces(key), keyUnits))
             return {};
-        const Units<char16_t> units = unitsOfUtf16Le(contents);
-        return findValue(units.data(), qsizetype(units.size()), 0, sectionUnits, keyUnits);
+        const Utf16LeUnits units(contents);
+        return findValue(units.data(), units.size(), 0, sectionUnits, keyUnits);
     }
     const qsizetype start = contents.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
     return findValue(reinterpret_cast<const uchar *>(contents.constData()), contents.size(), start,
@@ -318,9 +344,9 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
                                .arg(SystemText::name());
             return edit;
         }
-        const Units<char16_t> units = unitsOfUtf16Le(contents);
-        const auto change = planChange(
-            units.data(), qsizetype(units.size()), 0, false, sectionUnits, keyUnits, valueUnits);
+        const Utf16LeUnits units(contents);
+        const auto change
+            = planChange(units.data(), units.size(), 0, false, sectionUnits, keyUnits, valueUnits);
         edit.changed = change.needed;
         if (edit.changed)
             edit.contents = joined(units, change);

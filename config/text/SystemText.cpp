@@ -1,5 +1,7 @@
 #include "SystemText.h"
 
+#include <QStringDecoder>
+
 namespace SystemText {
 namespace {
 
@@ -74,6 +76,16 @@ qsizetype utf8BoundaryBefore(const QByteArray &text, qsizetype limit)
         break;
     }
     return cut;
+}
+
+std::optional<QString> fromUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace SystemText

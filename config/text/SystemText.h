@@ -22,6 +22,11 @@ std::optional<QByteArray> encode(const QString &text);
 qsizetype boundaryBefore(const QByteArray &text, qsizetype limit);
 // The same for UTF-8 text, whatever the system's text is (SystemText.cpp).
 qsizetype utf8BoundaryBefore(const QByteArray &text, qsizetype limit);
+// UTF-8 bytes as text, exactly, whatever the system's text is: nothing where
+// they are not valid UTF-8, and a leading byte-order mark kept as the
+// character it is (SystemText.cpp; the system's text on Linux, the store's
+// files).
+std::optional<QString> fromUtf8(const QByteArray &bytes);
 // The first characters of text (at most 'most', each once) that the
 // system's text cannot hold.
 QStringList unheldCharacters(const QString &text, int most);

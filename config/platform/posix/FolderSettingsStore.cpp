@@ -2,8 +2,7 @@
 
 #include "FileAccess.h"
 #include "PosixFiles.h"
-
-#include <QStringDecoder>
+#include "SystemText.h"
 
 namespace {
 
@@ -54,12 +53,10 @@ ReadResult<QString> FolderSettingsStore::readValue(
     if (status != FileIo::ReadStatus::Ok)
         return Result::failure(QStringLiteral("\"%1\" could not be read: %2")
                                    .arg(path, FileIo::reasonFor(status, error)));
-    QStringDecoder utf8(QStringDecoder::Utf8,
-        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString value = utf8.decode(bytes);
-    if (utf8.hasError())
+    std::optional<QString> value = SystemText::fromUtf8(bytes);
+    if (!value)
         return Result::failure(QStringLiteral("\"%1\" is not UTF-8 text").arg(path));
-    return Result::success(value);
+    return Result::success(*value);
 }
 
 WriteResult FolderSettingsStore::WriteSetting(

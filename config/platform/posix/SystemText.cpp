@@ -3,7 +3,6 @@
 
 #include "SystemText.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace SystemText {
@@ -15,12 +14,7 @@ qsizetype boundaryBefore(const QByteArray &text, qsizetype limit)
 
 std::optional<QString> decode(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8,
-        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    return text;
+    return fromUtf8(bytes);
 }
 
 std::optional<QByteArray> encode(const QString &text)
