@@ -259,10 +259,10 @@ void setting::centreOnScreen()
 
 QString setting::read(const StoreEntry &entry, const QWidget *box, QStringList &problems) const
 {
-    const ReadResult<QString> read = m_store.readValue(entry);
+    const ReadResult<QString> read = m_store.read(entry);
     if (!read.ok())
         problems.append(
-            QStringLiteral("%1 was not loaded: %2.").arg(operatorName(box), read.message));
+            QStringLiteral("%1 was not loaded. %2").arg(operatorName(box), read.message));
     return read.value;
 }
 

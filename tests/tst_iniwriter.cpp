@@ -250,6 +250,7 @@ void TestIniWriter::refusals()
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(path) && result.message.contains(reason),
         qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(TestFiles::read(path), before);
 }
 
@@ -366,6 +367,7 @@ void TestIniWriter::unchangedValueTouchesNothing()
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "v");
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("read-only"), qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
 }
 
 // What stands in a write's way; each is set up in one switch.
@@ -450,8 +452,10 @@ void TestIniWriter::failuresLeaveFileAsItWas()
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "v");
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     if (!path.isEmpty())
         QVERIFY2(result.message.contains(path), qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(TestFiles::read(folder + "/Zentaro.ini"), contents);
     QCOMPARE(TestFiles::entries(folder), before);
 }
@@ -473,6 +477,7 @@ void TestIniWriter::fullDisk()
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("disk is full") && result.message.contains(path),
         qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(TestFiles::read(path), contents);
     QCOMPARE(TestFiles::entries(dir.path()), (QStringList {"Zentaro.ini", "filler"}));
 }

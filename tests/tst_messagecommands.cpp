@@ -413,11 +413,11 @@ void TestMessageCommands::unusableStoredValuesAreNotLoaded_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("a 32 MB template")
         << "setting"
-        << "message" << QByteArray(32 << 20, 'm') << "Welcome message was not loaded: ";
+        << "message" << QByteArray(32 << 20, 'm') << "Welcome message was not loaded. \"";
     QTest::newRow("a password that is not UTF-8") << "ODBC"
                                                   << "UserDBLoginPasswd" << QByteArray("p\xE4ss")
                                                   << "User DB Login PWD was not "
-                                                     "loaded: ";
+                                                     "loaded. \"";
 }
 
 void TestMessageCommands::unusableStoredValuesAreNotLoaded()

@@ -12,19 +12,49 @@ namespace FileIo {
 // so anything beyond this is not one.
 constexpr qint64 MaxFileBytes = qint64(256) * 1024 * 1024;
 
+enum class Links { Follow, Refuse };
+
 enum class ReadStatus { Ok, Missing, Folder, NotRegular, Link, Unreadable, TooLarge };
 
-// Why a read did not give a file's contents, in plain words ("" for Ok),
-// for the platform files: they give the words for what only they can tell,
-// a file that is not an ordinary one and the system's own error.
-QString readFailure(ReadStatus status, const QString &notRegular, const QString &unreadable);
+// A whole file's contents, or why they could not be had (a reason).
+struct Contents
+{
+    QByteArray bytes;
+    ReadStatus status = ReadStatus::Ok;
+    QString unread;
+    bool ok() const { return status == ReadStatus::Ok; }
+};
 
+// Reads a whole regular file, following links unless told to refuse a path
+// that is one (Link). Anything else -- a folder, a FIFO, a device, a socket --
+// is never opened for reading, so a wrong path can never block or stream
+// without end.
+Contents readRegularFile(const FilePath &path, qint64 maxSize, Links links = Links::Follow);
+
+// The words of the file layer (FileIo.cpp). Inside config/files a step that
+// fails answers a reason: a fragment that completes a sentence, starting in
+// lower case ("the disk is full"). Only what leaves config/ carries
+// sentences, and only these compose them.
+namespace Reason {
+
+// Why a read did not give a file's contents ("" for Ok); the platform gives
+// the words for what only it can tell, a file that is not an ordinary one
+// and the system's own error.
+QString ofRead(ReadStatus status, const QString &notRegular, const QString &unreadable);
+QString folder(); // the path is a folder
+QString link(); // the path is a link, and links are refused
+QString readOnly();
+QString noSuchFolder(const QString &folder);
+QString fileInTheWay(); // a file stands where a folder is to be made
+
+} // namespace Reason
+
+// "Could not read "<path>": <reason>." -- or, for an empty path, that none was given.
+QString readFailure(const FilePath &path, const QString &reason);
 // "Could not write "<path>": <reason>." -- or, for an empty path, that none was given.
 WriteResult writeFailure(const FilePath &path, const QString &reason);
 // "Could not create the folder "<path>": <reason>."
 WriteResult folderFailure(const FilePath &folder, const QString &reason);
-// The reason when a file stands where a folder is to be made.
-QString fileInTheWay();
 
 struct AtomicWriteOptions
 {
@@ -90,7 +120,19 @@ private:
     bool m_busy = false;
 };
 
-// Creates a folder (and missing parents) that only this user may enter.
+// Why a folder could not be made: the folder that could not be (the one
+// asked for, or a parent of it) and the reason; none when it was made or
+// was there.
+struct FolderProblem
+{
+    FilePath folder {QString()};
+    QString reason;
+    bool ok() const { return reason.isEmpty(); }
+};
+// Creates a folder (and missing parents) that only this user may enter
+// (the platform's).
+FolderProblem makePrivateFolders(const FilePath &path);
+// The same, answered in a sentence.
 WriteResult createPrivateFolders(const FilePath &path);
 
 // Where this user's state of the program is kept (backup copies among it):

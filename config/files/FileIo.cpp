@@ -1,8 +1,13 @@
+// The words of the file layer: the reasons more than one platform gives,
+// and the sentences that carry a reason out of config/.
+
 #include "FileAccess.h"
 
 namespace FileIo {
 
-QString readFailure(ReadStatus status, const QString &notRegular, const QString &unreadable)
+namespace Reason {
+
+QString ofRead(ReadStatus status, const QString &notRegular, const QString &unreadable)
 {
     switch (status) {
     case ReadStatus::Ok:
@@ -10,7 +15,7 @@ QString readFailure(ReadStatus status, const QString &notRegular, const QString 
     case ReadStatus::Missing:
         return QStringLiteral("there is no such file");
     case ReadStatus::Folder:
-        return QStringLiteral("it is a folder, not a file");
+        return folder();
     case ReadStatus::NotRegular:
         return notRegular;
     case ReadStatus::Link:
@@ -22,6 +27,40 @@ QString readFailure(ReadStatus status, const QString &notRegular, const QString 
             .arg(MaxFileBytes / (1024 * 1024));
     }
     return {};
+}
+
+QString folder()
+{
+    return QStringLiteral("it is a folder, not a file");
+}
+
+QString link()
+{
+    return QStringLiteral("it is a symbolic link, which is not written through");
+}
+
+QString readOnly()
+{
+    return QStringLiteral("the file is read-only");
+}
+
+QString noSuchFolder(const QString &folder)
+{
+    return QStringLiteral("the folder \"%1\" does not exist").arg(folder);
+}
+
+QString fileInTheWay()
+{
+    return QStringLiteral("a file of that name is in the way");
+}
+
+} // namespace Reason
+
+QString readFailure(const FilePath &path, const QString &reason)
+{
+    if (path.isEmpty())
+        return QStringLiteral("Could not read the file: no path was given.");
+    return QStringLiteral("Could not read \"%1\": %2.").arg(path.display(), reason);
 }
 
 WriteResult writeFailure(const FilePath &path, const QString &reason)
@@ -38,9 +77,10 @@ WriteResult folderFailure(const FilePath &folder, const QString &reason)
         QStringLiteral("Could not create the folder \"%1\": %2.").arg(folder.display(), reason));
 }
 
-QString fileInTheWay()
+WriteResult createPrivateFolders(const FilePath &path)
 {
-    return QStringLiteral("a file of that name is in the way");
+    const FolderProblem problem = makePrivateFolders(path);
+    return problem.ok() ? WriteResult::success() : folderFailure(problem.folder, problem.reason);
 }
 
 } // namespace FileIo

@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-// What the rest of the program needs of the file system: paths, reading a
-// whole file, and where the program itself is. Each platform implements it in
+// What the rest of the program needs of the file system: paths, and where
+// the program itself is. Each platform implements it in
 // config/platform/<platform>; config/files/FileAccess.h has what only the
 // INI files and the store use.
 
@@ -44,15 +44,6 @@ private:
 };
 
 namespace FileIo {
-
-enum class Links { Follow, Refuse };
-
-// Reads a whole regular file, following links unless told to refuse a path
-// that is one (Link). Anything else -- a folder, a FIFO, a device, a socket --
-// is never opened for reading, so a wrong path can never block or stream
-// without end. The contents, or why they could not be read.
-ReadResult<QByteArray> readRegularFile(
-    const FilePath &path, qint64 maxSize, Links links = Links::Follow);
 
 // For tests: runs between reading a file and replacing it, so that a test
 // can play another program that writes the file at that moment.

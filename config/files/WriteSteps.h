@@ -1,9 +1,12 @@
 #pragma once
 
-// The steps of one write, as each platform takes them; the loop that calls
-// them (Writer.cpp) is the same everywhere: the lock, the sweep of leftovers,
-// the attempts and their pauses, the check that the file is still the one
-// read, and every sentence the operator reads about it.
+// The steps of one write, as each platform takes them. The loop that calls
+// them (Writer.cpp) is the same everywhere, and it alone calls them: the
+// lock, the sweep of leftovers, the attempts and their pauses, the rewrite in
+// place after a backup copy, and every sentence the operator reads about it.
+// Each step answers what the next one needs; a step that fails answers the
+// reason in plain words, a fragment that completes "Could not write
+// "<path>": " (never a sentence of its own).
 
 #include "FileAccess.h"
 
@@ -14,20 +17,55 @@
 
 namespace FileIo {
 
-// The outcome of one try at replacing the file: done (well, or not and why),
-// or try again because the file changed under us.
-struct Attempt
-{
-    QString reason; // why the write failed, in plain words; empty when it was done
-    bool again = false;
+// Our temporary files carry this prefix, so that a writer holding the
+// folder's lock knows that any it finds were left by a writer that was killed.
+inline constexpr char TemporaryPrefix[] = ".welcora-";
 
-    static Attempt done() { return {}; }
-    static Attempt failed(const QString &reason) { return {reason, false}; }
-    static Attempt retry() { return {QString(), true}; }
+// What the platform saw of the file: the version it was (what tells it from
+// any later one) and what a replacement must keep of it. Each platform
+// defines it; the loop only hands it from one step to the next.
+struct FileState;
+using Seen = std::shared_ptr<const FileState>;
+
+// What the examination of the file found.
+struct Examined
+{
+    QString refused; // why the file may not be written; empty when it may
+    bool exists = false;
+    Seen seen;
 };
 
-// The file, opened to be rewritten in place. Every step answers why it
-// failed, in plain words, or "".
+// What a read of the file gave: its contents (when asked for) and the
+// version they are. busy: another program has it open for writing (where
+// that can be seen), and nothing was read.
+struct Read
+{
+    QString unread; // why it could not be read; empty when it was
+    bool busy = false;
+    QByteArray contents;
+    Seen seen;
+};
+
+// The outcome of one try at putting the new contents in the file's place.
+struct Attempt
+{
+    enum class Outcome {
+        Done,
+        Failed, // reason says why
+        Retry, // the file changed under us: read it again
+        InPlace, // a replacement cannot keep what the file needs (reason): it
+                 // must be rewritten in place, after a backup copy
+    };
+    Outcome outcome = Outcome::Done;
+    QString reason;
+
+    static Attempt done() { return {}; }
+    static Attempt failed(const QString &reason) { return {Outcome::Failed, reason}; }
+    static Attempt retry() { return {Outcome::Retry, QString()}; }
+    static Attempt inPlace(const QString &why) { return {Outcome::InPlace, why}; }
+};
+
+// The file, opened to be rewritten in place.
 class OpenForRewrite
 {
 public:
@@ -38,64 +76,60 @@ public:
     virtual QString flush() = 0;
 };
 
-// One write on one platform. Every step that fails gives the reason in plain
-// words, to follow "Could not write "<path>": "; empty when it went well.
+// What OpenForRewrite answers: the file opened, or why not; changed: it is
+// no longer the version read (nothing opened).
+struct Opened
+{
+    QString unopened;
+    bool changed = false;
+    std::unique_ptr<OpenForRewrite> file;
+};
+
+// One write of one file on one platform, its path already resolved.
 class WriteSteps
 {
 public:
-    explicit WriteSteps(const AtomicWriteOptions &options)
-        : m_options(options)
-    { }
     virtual ~WriteSteps() = default;
 
-    // Finds the file that is written: links resolved once, or refused where
-    // the options say so; a path that can never be a file is refused.
-    virtual QString resolve(const FilePath &path) = 0;
-    // The file that is written, and its folder, whose lock keeps our writers
-    // apart.
+    // The file that is written (links resolved), and its folder, whose lock
+    // keeps our writers apart.
     virtual FilePath file() const = 0;
     virtual FilePath folder() const = 0;
     // With the folder's lock held: clears away what killed writers of ours
     // left there. A leftover that may hold the only copy of a file's old
     // contents is kept, and its path given back.
-    virtual QString clearLeftovers() = 0;
+    virtual QString clearLeftovers() const = 0;
     // Looks at the file: whether it exists, and whether it may be written.
-    virtual QString examine(bool &exists) = 0;
-    // Notes which version of the existing file this write is based on and,
-    // when contentsWanted, reads it. busy: another program has it open for
-    // writing (where that can be seen); nothing was read.
-    virtual QString read(bool contentsWanted, QByteArray &contents, bool &busy) = 0;
-    // Puts data in the file's place, all or nothing, if the file is still the
-    // version read (else again). current: the contents as read, when they were.
-    virtual Attempt replace(const QByteArray *current, const QByteArray &data) = 0;
+    virtual Examined examine() const = 0;
+    // Notes which version of the examined file this write is based on and,
+    // when contentsWanted, reads it.
+    virtual Read read(const Examined &examined, bool contentsWanted) const = 0;
+    // Puts data in the file's place, all or nothing, if the file is still
+    // the version read (else Retry), or answers why it must be rewritten in
+    // place.
+    virtual Attempt replace(const Read &read, const QByteArray &data) const = 0;
 
-protected:
-    // For where a replacement cannot keep what the file needs: rewrites the
-    // file in place, but only after a complete, flushed copy of its old
-    // contents is in the backup folder (Writer.cpp). why: what the
-    // replacement could not keep, for the message when there is no copy.
-    Attempt rewriteInPlace(const QByteArray *current, const QByteArray &data, const QString &why);
-
-    // What rewriteInPlace needs of the platform. The file examined, opened to
-    // be rewritten; changed: it is no longer the version read (nothing opened).
-    virtual QString openForRewrite(std::unique_ptr<OpenForRewrite> &file, bool &changed) = 0;
-    // The one backup copy of this file, in the backup folder.
-    virtual FilePath backupCopy() const = 0;
+    // What the rewrite in place needs of the platform: the file, opened to
+    // be rewritten if it is still the version read.
+    virtual Opened openForRewrite(const Read &read) const = 0;
+    // The file's name, and a path of that name in the backup folder.
+    virtual NativePath::Type fileName() const = 0;
+    virtual FilePath inFolder(const FilePath &folder, const NativePath::Type &name) const = 0;
+    // The file's path as this platform tells one file from another (case
+    // folded where the file system ignores case).
+    virtual QByteArray pathKey() const = 0;
     virtual bool exists(const FilePath &path) const = 0;
     virtual void remove(const FilePath &path) const = 0;
-
-    const AtomicWriteOptions &m_options;
 };
 
-// The steps of this platform (platform/<platform>/), for one write.
-std::unique_ptr<WriteSteps> platformWriteSteps(const AtomicWriteOptions &options);
-
-// Sentences that more than one platform's steps give.
-namespace WriteReason {
-QString folder(); // the path is a folder
-QString link(); // the path is a link, and links are refused
-QString readOnly();
-QString noSuchFolder(const QString &folder);
-} // namespace WriteReason
+// The steps of this platform (platform/<platform>/) for one write to path:
+// links resolved once, or refused where the options say so; a path that can
+// never be a file is refused (refused says why, and steps is null).
+struct Resolved
+{
+    QString refused;
+    std::unique_ptr<WriteSteps> steps;
+};
+Resolved platformWriteSteps(const FilePath &path, const AtomicWriteOptions &options);
 
 } // namespace FileIo

@@ -11,7 +11,10 @@ QByteArray ReadIniValue(const FilePath &path, const QByteArray &section, const Q
 
 ReadResult<QByteArray> readIniFile(const FilePath &path)
 {
-    return FileIo::readRegularFile(path, FileIo::MaxFileBytes);
+    FileIo::Contents file = FileIo::readRegularFile(path, FileIo::MaxFileBytes);
+    if (!file.ok())
+        return ReadResult<QByteArray>::failure(FileIo::readFailure(path, file.unread));
+    return ReadResult<QByteArray>::success(std::move(file.bytes));
 }
 
 FilePath backupFolder()

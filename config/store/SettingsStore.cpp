@@ -1,10 +1,23 @@
 #include "SettingsStore.h"
 
-// The platform's folder (config/platform/<platform>, added by the build)
-// says which store is this user's.
-#include "UserStore.h"
-
-std::unique_ptr<SettingsStore> userSettingsStore()
+ReadResult<QString> SettingsStore::tooLarge(const QString &where)
 {
-    return makeUserStore();
+    return ReadResult<QString>::failure(
+        QStringLiteral("%1 is larger than %2 MB, more than any setting holds.")
+            .arg(where)
+            .arg(MaxSettingBytes / (1024 * 1024)));
+}
+
+ReadResult<QString> SettingsStore::unreadable(const QString &where, const QString &reason)
+{
+    return ReadResult<QString>::failure(
+        QStringLiteral("%1 could not be read: %2.").arg(where, reason));
+}
+
+WriteResult SettingsStore::unusableName(
+    const QString &application, const QString &section, const QString &key, const QString &what)
+{
+    return WriteResult::failure(
+        QStringLiteral("Could not save the setting \"%1/%2/%3\": the name cannot be used as a %4.")
+            .arg(application, section, key, what));
 }

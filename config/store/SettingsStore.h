@@ -18,38 +18,61 @@ public:
     // A template is a few kilobytes; a larger value (in the store's own
     // encoding: UTF-8 in files, UTF-16 in the registry) is neither saved
     // nor loaded.
-    static constexpr qint64 MaxValueBytes = 1024 * 1024;
+    static constexpr qint64 MaxSettingBytes = 1024 * 1024;
 
+    // The value; "" where none was written, or where the one there cannot be
+    // used.
     QString ReadSetting(
         const QString &application, const QString &section, const QString &key) const
     {
-        return readValue(application, section, key).value;
+        return load(application, section, key).value;
     }
     // The same, with why a value that is there cannot be used (too large, not
-    // text, not a plain file); such a value reads as "".
-    virtual ReadResult<QString> readValue(
-        const QString &application, const QString &section, const QString &key) const = 0;
-    virtual WriteResult WriteSetting(const QString &application, const QString &section,
-        const QString &key, const QString &value)
-        = 0;
+    // text, not a plain file), in a sentence.
+    ReadResult<QString> read(
+        const QString &application, const QString &section, const QString &key) const
+    {
+        return load(application, section, key);
+    }
+    WriteResult WriteSetting(const QString &application, const QString &section, const QString &key,
+        const QString &value)
+    {
+        return save(application, section, key, value);
+    }
 
     // One of this program's own entries, under its application name.
     QString ReadSetting(const StoreEntry &entry) const
     {
         return ReadSetting(Store::application(), entry.sectionName(), entry.keyName());
     }
-    ReadResult<QString> readValue(const StoreEntry &entry) const
+    ReadResult<QString> read(const StoreEntry &entry) const
     {
-        return readValue(Store::application(), entry.sectionName(), entry.keyName());
+        return read(Store::application(), entry.sectionName(), entry.keyName());
     }
     WriteResult WriteSetting(const StoreEntry &entry, const QString &value)
     {
         return WriteSetting(Store::application(), entry.sectionName(), entry.keyName(), value);
     }
+
+protected:
+    // What each platform's store does.
+    virtual ReadResult<QString> load(
+        const QString &application, const QString &section, const QString &key) const = 0;
+    virtual WriteResult save(const QString &application, const QString &section, const QString &key,
+        const QString &value)
+        = 0;
+
+    // The sentences every store answers (SettingsStore.cpp). where: the value
+    // as the operator would find it (a file, a registry value).
+    static ReadResult<QString> tooLarge(const QString &where);
+    static ReadResult<QString> unreadable(const QString &where, const QString &reason);
+    // A name that cannot be a 'what' ("file name", "registry name").
+    static WriteResult unusableName(const QString &application, const QString &section,
+        const QString &key, const QString &what);
 };
 
 // This user's store, the one the sender reads: folders under
 // $XDG_CONFIG_HOME on Linux (FolderSettingsStore), the registry area of the
-// application-settings functions on Windows (RegistrySettingsStore). The
-// build picks the platform's.
+// application-settings functions on Windows (RegistrySettingsStore). Each
+// platform's folder gives its own.
 std::unique_ptr<SettingsStore> userSettingsStore();

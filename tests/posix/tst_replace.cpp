@@ -199,6 +199,8 @@ enum class InPlace {
     OwnerCannotBeKept,
     FolderRefusesNewFiles,
     NoBackupFolder,
+    FileWhereTheBackupFolderGoes,
+    BackupFolderRefusesNewFolders,
     EarlierWriteInterrupted,
     EarlierCopyAsTheFileIs
 };
@@ -212,6 +214,15 @@ void TestReplace::inPlaceOnlyAfterABackup_data()
     QTest::newRow("the folder refuses new files") << InPlace::FolderRefusesNewFiles << QString();
     QTest::newRow("no folder for the backup copy")
         << InPlace::NoBackupFolder << "there is no folder for a backup copy";
+    // The reason for the refusal completes the sentence that names the file.
+    QTest::newRow("a file where the backup folder goes")
+        << InPlace::FileWhereTheBackupFolderGoes
+        << "the folder does not allow a new file in it, and no backup copy could be made, "
+           "because the folder";
+    QTest::newRow("the backup folder cannot be made")
+        << InPlace::BackupFolderRefusesNewFolders
+        << "the folder does not allow a new file in it, and no backup copy could be made, "
+           "because the folder";
     QTest::newRow("a copy left by an interrupted write")
         << InPlace::EarlierWriteInterrupted << "an earlier write of it was interrupted";
     // Cut short before it changed a byte: the copy is of no more use.
@@ -246,12 +257,23 @@ void TestReplace::inPlaceOnlyAfterABackup()
     }
     case InPlace::FolderRefusesNewFiles:
     case InPlace::NoBackupFolder:
+    case InPlace::FileWhereTheBackupFolderGoes:
+    case InPlace::BackupFolderRefusesNewFolders:
     case InPlace::EarlierWriteInterrupted:
     case InPlace::EarlierCopyAsTheFileIs:
         if (why == InPlace::EarlierWriteInterrupted || why == InPlace::EarlierCopyAsTheFileIs) {
             QVERIFY(QDir().mkpath(state() + "/Welcora/backups"));
             TestFiles::write(backupOf(state(), zentaroIni()),
                 why == InPlace::EarlierCopyAsTheFileIs ? Original : "an older copy");
+        }
+        std::optional<FolderRefusingNewFiles> stateFolder;
+        if (why == InPlace::FileWhereTheBackupFolderGoes) {
+            QVERIFY(QDir().mkpath(state()));
+            TestFiles::write(state() + "/Welcora", "not a folder");
+        } else if (why == InPlace::BackupFolderRefusesNewFolders) {
+            QVERIFY(QDir().mkpath(state()));
+            stateFolder.emplace(state());
+            QVERIFY(stateFolder->ok());
         }
         folder.emplace(m_dir->filePath("zentaro"));
         QVERIFY(folder->ok());
@@ -275,6 +297,7 @@ void TestReplace::inPlaceOnlyAfterABackup()
         QCOMPARE(TestFiles::entries(state() + "/Welcora/backups"), QStringList());
     } else {
         QVERIFY2(result.message.contains(refusal), qPrintable(result.message));
+        WELCORA_VERIFY_SENTENCE(result.message);
         QCOMPARE(TestFiles::read(zentaroIni()), Original);
     }
     if (why == InPlace::EarlierWriteInterrupted) {
@@ -319,6 +342,7 @@ void TestReplace::fullDiskWithoutFallocate()
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("the disk is full") && result.message.contains(path),
         qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     if (inPlace)
         QVERIFY2(result.message.contains("left as it was"), qPrintable(result.message));
     QCOMPARE(TestFiles::read(path), contents);
@@ -338,6 +362,7 @@ void TestReplace::waitsForAWriterThatHasTheFileOpen()
     const WriteResult refused = setScript(zentaroIni());
     QVERIFY2(refused.message.contains("being written by another program; try again"),
         qPrintable(refused.message));
+    WELCORA_VERIFY_SENTENCE(refused.message);
     QVERIFY(waited.elapsed() >= 1000); // it waited a little first
     QCOMPARE(TestFiles::read(zentaroIni()), Original);
 
@@ -375,6 +400,7 @@ void TestReplace::refusesAFileThatKeepsChanging()
     const WriteResult result = setScript(zentaroIni());
     QVERIFY2(result.message.contains("kept changing while it was being written"),
         qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(
         TestFiles::read(zentaroIni()), Original + "; change " + QByteArray::number(calls) + "\r\n");
     QCOMPARE(TestFiles::entries(m_dir->filePath("zentaro")), QStringList {"Zentaro.ini"});

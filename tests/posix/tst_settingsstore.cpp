@@ -136,6 +136,7 @@ void TestSettingsStore::defaultRootFollowsXdg()
     const WriteResult result = nowhere.WriteSetting(Store::IspName, "x");
     QVERIFY2(result.message.contains("no configuration folder (neither XDG_CONFIG_HOME nor HOME"),
         qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(nowhere.ReadSetting(Store::IspName), QString());
 }
 
@@ -182,12 +183,14 @@ void TestSettingsStore::neverThroughALinkNorAnotherUsersFolder()
     const WriteResult result = store.WriteSetting(Store::LoginPassword, "secret");
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(TestFiles::read(dir.filePath("elsewhere/victim")), QByteArray("victim"));
     QCOMPARE(TestFiles::entries(dir.filePath("elsewhere/ODBC")), QStringList());
-    const ReadResult<QString> read = store.readValue(Store::LoginPassword);
+    const ReadResult<QString> read = store.read(Store::LoginPassword);
     if (link.endsWith("Passwd")) {
         QCOMPARE(read.value, QString());
         QVERIFY2(read.message.contains("symbolic link"), qPrintable(read.message));
+        WELCORA_VERIFY_SENTENCE(read.message);
     }
 }
 
@@ -208,7 +211,7 @@ void TestSettingsStore::unusableValuesAreNotLoaded()
     FolderSettingsStore store(dir.path());
     QVERIFY(store.WriteSetting(Store::Message, "x").ok());
     TestFiles::write(dir.filePath("Welcora/setting/message"), bytes);
-    const ReadResult<QString> read = store.readValue(Store::Message);
+    const ReadResult<QString> read = store.read(Store::Message);
     const QString &value = read.value;
     const QString &said = read.message;
     if (problem.isEmpty()) {
@@ -259,6 +262,7 @@ void TestSettingsStore::unsafeNamesRefused()
     const WriteResult result = store.WriteSetting(application, section, key, "value");
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("cannot be used as a file name"), qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(TestFiles::entries(dir.path()), QStringList());
     QCOMPARE(store.ReadSetting(application, section, key), QString());
 }
@@ -311,8 +315,10 @@ void TestSettingsStore::failedWriteKeepsOldValue()
         = store.WriteSetting("Welcora", section, "message", QString(100000, QLatin1Char('n')));
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     QVERIFY2(result.message.contains(dir.filePath("config/Welcora/" + section)),
         qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(store.ReadSetting(Store::Message), QString("old template"));
     QCOMPARE(TestFiles::entries(dir.filePath("config/Welcora/setting")), QStringList {"message"});
 }

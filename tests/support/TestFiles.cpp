@@ -54,6 +54,43 @@ QString firstDifference(const QByteArray &actual, const QByteArray &expected)
     return QStringLiteral("no difference");
 }
 
+QString sentenceFault(const QString &message)
+{
+    if (message.isEmpty())
+        return QStringLiteral("there is no message");
+    // The words around the quoted names, each name left as "N".
+    QString words;
+    bool inName = false;
+    for (const QChar c : message) {
+        if (c == QLatin1Char('"')) {
+            inName = !inName;
+            words += inName ? QStringLiteral("\"N") : QStringLiteral("\"");
+        } else if (!inName) {
+            words += c;
+        }
+    }
+    if (!words.endsWith(QLatin1Char('.')))
+        return QStringLiteral("it does not end with a full stop");
+    if (words.endsWith(QLatin1String("..")))
+        return QStringLiteral("it ends with two full stops");
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == QLatin1Char('.') && words[i + 1].isSpace())
+            return QStringLiteral("a sentence ends before the end");
+    }
+    // The names a reason may start with.
+    static const QStringList names = {QStringLiteral("Windows"), QStringLiteral("Zentaro"),
+        QStringLiteral("Welcora"), QStringLiteral("HKEY_CURRENT_USER")};
+    for (qsizetype i = 0; i + 2 < words.size(); ++i) {
+        if ((words[i] != QLatin1Char(':') && words[i] != QLatin1Char(';'))
+            || words[i + 1] != QLatin1Char(' ') || !words[i + 2].isUpper())
+            continue;
+        const QString next = words.mid(i + 2).section(QLatin1Char(' '), 0, 0);
+        if (!names.contains(next))
+            return QStringLiteral("a sentence starts after \"%1\"").arg(words[i]);
+    }
+    return {};
+}
+
 QStringList entries(const QString &folder)
 {
     QStringList names = QDir(folder).entryList(

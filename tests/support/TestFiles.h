@@ -28,6 +28,12 @@ QStringList entries(const QString &folder);
 // the half-made temporary a write killed while copying may leave beside them.
 QStringList backupCopies(const QString &folder);
 
+// What keeps a message the operator reads from being one sentence: "" when
+// it is one, with one full stop at its end and no sentence inside it (a
+// reason after a colon or a semicolon starts in lower case, unless it starts
+// with a name). Quoted names are not read: a path may hold anything.
+QString sentenceFault(const QString &message);
+
 // The welcora-ini program built beside the test.
 QString welcoraIni();
 
@@ -79,3 +85,8 @@ int runAsNobody(
     const QString &program, const QStringList &arguments, const QStringList &environment = {});
 
 } // namespace TestFiles
+
+// Fails the test unless the message is one sentence (TestFiles::sentenceFault).
+#define WELCORA_VERIFY_SENTENCE(message)                                                           \
+    QVERIFY2(TestFiles::sentenceFault(message).isEmpty(),                                          \
+        qPrintable(TestFiles::sentenceFault(message) + QStringLiteral(": ") + (message)))

@@ -79,7 +79,7 @@ void TestWindows::storeLivesWhereTheSenderReads()
     QCOMPARE(real.keyOf("Welcora", "setting"),
         QString("Software\\VB and VBA Program Settings\\Welcora\\setting"));
     // Never written: "", and no problem.
-    const ReadResult<QString> never = store().readValue(Store::IspName);
+    const ReadResult<QString> never = store().read(Store::IspName);
     QCOMPARE(never.value, QString());
     QCOMPARE(never.message, QString());
 }
@@ -169,6 +169,7 @@ void TestWindows::registryRefusals()
     const WriteResult result = store().WriteSetting(Store::application(), section, key, value);
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(store().ReadSetting(Store::application(), section, key), QString());
 }
 
@@ -185,9 +186,10 @@ void TestWindows::valueThatIsNotText()
     RegSetValueExW(key, L"UserDBLoginUser", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number),
         sizeof number);
     RegCloseKey(key);
-    const ReadResult<QString> read = store().readValue(Store::LoginUser);
+    const ReadResult<QString> read = store().read(Store::LoginUser);
     QCOMPARE(read.value, QString());
     QVERIFY2(read.message.contains("not text"), qPrintable(read.message));
+    WELCORA_VERIFY_SENTENCE(read.message);
 }
 
 void TestWindows::readOnlyAttribute()
@@ -204,6 +206,7 @@ void TestWindows::readOnlyAttribute()
         QVERIFY(!result.ok());
         QVERIFY2(result.message.contains("read-only") && result.message.contains(path),
             qPrintable(result.message));
+        WELCORA_VERIFY_SENTENCE(result.message);
     }
     QCOMPARE(TestFiles::read(path), contents);
     QCOMPARE(INI_Files::ReadIniValue(path, "Options", "AccountingScript"), QByteArray("old"));
@@ -229,13 +232,15 @@ void TestWindows::devicesAreNeverOpened()
 {
     // Reading returns at once with nothing; writing is refused in plain words.
     QFETCH(QString, path);
-    const ReadResult<QByteArray> read = FileIo::readRegularFile(path, 1024);
+    const ReadResult<QByteArray> read = INI_Files::readIniFile(path);
     QCOMPARE(read.value, QByteArray());
-    QCOMPARE(read.message, QString("it is a device, not an ordinary file"));
+    QCOMPARE(read.message,
+        QString("Could not read \"%1\": it is a device, not an ordinary file.").arg(path));
     QCOMPARE(INI_Files::ReadIniValue(path, "ODBC", "UserDBDatasource"), QByteArray());
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "v");
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("device"), qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
 }
 
 void TestWindows::codePage_data()

@@ -441,6 +441,7 @@ void TestWindowsWriter::leftovers()
     }
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(copy), qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(TestFiles::read(path), iniWith("current"));
     QCOMPARE(TestFiles::read(copy), iniWith("older"));
 }
@@ -513,6 +514,7 @@ void TestWindowsWriter::networkPathInPlainWords()
     const WriteResult result = INI_Files::WriteIniValue(path, "Options", "AccountingScript", "v");
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("network"), qPrintable(result.message));
+    WELCORA_VERIFY_SENTENCE(result.message);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsWriter)

@@ -22,10 +22,6 @@ using namespace Posix;
 
 namespace {
 
-// Our temporaries carry this prefix, so a writer holding the folder's lock
-// knows that any it finds were left by a writer that was killed.
-constexpr char TemporaryPrefix[] = ".welcora-";
-
 // What identifies a file's contents as read: the same inode, size and times.
 struct Identity
 {
@@ -56,129 +52,122 @@ struct Identity
     }
 };
 
-struct Target
+} // namespace
+
+// What the examination saw of the file (its status, for a new file to
+// keep), and the version that was read.
+struct FileState
 {
-    QByteArray path; // the file itself, links resolved
     bool exists = false;
     struct stat st = {};
+    Identity identity;
 };
 
-mode_t currentUmask()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
+namespace {
 
 class PosixWriteSteps : public WriteSteps
 {
 public:
-    using WriteSteps::WriteSteps;
-    QString resolve(const FilePath &path) override;
-    FilePath file() const override { return FilePath::fromNative(m_resolved); }
-    FilePath folder() const override { return FilePath::fromNative(folderOf(m_resolved)); }
-    QString clearLeftovers() override;
-    QString examine(bool &exists) override;
-    QString read(bool contentsWanted, QByteArray &contents, bool &busy) override;
-    Attempt replace(const QByteArray *current, const QByteArray &data) override
+    PosixWriteSteps(const QByteArray &file, const AtomicWriteOptions &options)
+        : m_file(file)
+        , m_options(options)
+    { }
+    FilePath file() const override { return FilePath::fromNative(m_file); }
+    FilePath folder() const override { return FilePath::fromNative(folderOf(m_file)); }
+    QString clearLeftovers() const override;
+    Examined examine() const override;
+    Read read(const Examined &examined, bool contentsWanted) const override;
+    Attempt replace(const Read &read, const QByteArray &data) const override;
+    Opened openForRewrite(const Read &read) const override;
+    NativePath::Type fileName() const override { return nameOf(m_file); }
+    FilePath inFolder(const FilePath &folder, const NativePath::Type &name) const override
     {
-        return replaceByRename(m_target, m_read, current, data);
+        return FilePath::fromNative(folder.native() + '/' + name);
     }
-
-private:
-    // current: the contents as read, when they were (the backup copy of a
-    // rewrite in place is made of them, not of a second copy in memory).
-    Attempt replaceByRename(const Target &target, const Identity &read, const QByteArray *current,
-        const QByteArray &data);
-    int newTemporary(const QByteArray &folder, QByteArray &name, int &error) const;
-    bool nameTemporary(int fd, const QByteArray &folder, QByteArray &name, int &error) const;
-    bool keepAttributes(int fd, const Target &target, bool &cannotKeep, int &error) const;
-    QString openForRewrite(std::unique_ptr<OpenForRewrite> &file, bool &changed) override;
-    FilePath backupCopy() const override;
+    QByteArray pathKey() const override { return m_file; }
     bool exists(const FilePath &path) const override;
     void remove(const FilePath &path) const override;
 
-    QByteArray m_resolved;
-    Target m_target;
-    Identity m_read;
+private:
+    int newTemporary(const QByteArray &folder, QByteArray &name, int &error) const;
+    bool nameTemporary(int fd, const QByteArray &folder, QByteArray &name, int &error) const;
+
+    const QByteArray m_file; // links resolved
+    const AtomicWriteOptions &m_options;
 };
 
-QString PosixWriteSteps::resolve(const FilePath &path)
+Examined PosixWriteSteps::examine() const
 {
-    int error = 0;
-    if (!m_options.followLinks)
-        m_resolved = path.native();
-    else if (!resolveLinks(path.native(), m_resolved, error))
-        return reasonFor(error);
-    return {};
-}
-
-QString PosixWriteSteps::examine(bool &exists)
-{
-    Target &target = m_target;
-    target = Target();
-    target.path = m_resolved;
-    if (::lstat(target.path.constData(), &target.st) == 0) {
-        target.exists = exists = true;
-        m_read = Identity::of(target.st);
-        if (S_ISLNK(target.st.st_mode))
-            return WriteReason::link();
-        if (S_ISDIR(target.st.st_mode))
-            return WriteReason::folder();
-        if (!S_ISREG(target.st.st_mode))
-            return QStringLiteral("it is not an ordinary file");
+    auto state = std::make_shared<FileState>();
+    Examined examined;
+    examined.seen = state;
+    const auto refused = [&examined](const QString &reason) {
+        examined.refused = reason;
+        return examined;
+    };
+    struct stat &st = state->st;
+    if (::lstat(m_file.constData(), &st) == 0) {
+        state->exists = examined.exists = true;
+        state->identity = Identity::of(st);
+        if (S_ISLNK(st.st_mode))
+            return refused(Reason::link());
+        if (S_ISDIR(st.st_mode))
+            return refused(Reason::folder());
+        if (!S_ISREG(st.st_mode))
+            return refused(QStringLiteral("it is not an ordinary file"));
         if (!m_options.respectFilePermissions)
-            return {};
-        if ((target.st.st_mode & 0222) == 0)
-            return WriteReason::readOnly();
-        if (::access(target.path.constData(), W_OK) != 0)
-            return reasonFor(errno);
-        return {};
+            return examined;
+        if ((st.st_mode & 0222) == 0)
+            return refused(Reason::readOnly());
+        if (::access(m_file.constData(), W_OK) != 0)
+            return refused(reasonFor(errno));
+        return examined;
     }
-    exists = false;
-    m_read = Identity();
     if (errno != ENOENT)
-        return reasonFor(errno);
+        return refused(reasonFor(errno));
     struct stat folder;
-    const QByteArray folderPath = folderOf(target.path);
+    const QByteArray folderPath = folderOf(m_file);
     if (::stat(folderPath.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-        return WriteReason::noSuchFolder(QFile::decodeName(folderPath));
-    return {};
+        return refused(Reason::noSuchFolder(QFile::decodeName(folderPath)));
+    return examined;
 }
 
 // Reads the file, unless another program has it open for writing: a read
 // lease is refused exactly then (where we may take one: our own file, or as
 // root). The lease is let go at once; SIGIO, with which the system would
 // ask for it back, is ignored.
-QString PosixWriteSteps::read(bool contentsWanted, QByteArray &contents, bool &busy)
+Read PosixWriteSteps::read(const Examined &examined, bool contentsWanted) const
 {
-    busy = false;
+    Read read;
+    read.seen = examined.seen;
     if (!contentsWanted)
-        return {}; // the version examine saw
-    const Target &target = m_target;
-    Identity &identity = m_read;
-    const int fd = ::open(target.path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return reasonFor(errno);
+        return read; // the version examine saw
+    const int fd = ::open(m_file.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        read.unread = reasonFor(errno);
+        return read;
+    }
     static const bool ignoringLeaseBreaks = (std::signal(SIGIO, SIG_IGN), true);
     Q_UNUSED(ignoringLeaseBreaks);
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
     else if (errno == EAGAIN)
-        busy = true;
+        read.busy = true;
     struct stat st;
     int error = 0;
     ReadStatus status = ReadStatus::Unreadable;
-    if (!busy && ::fstat(fd, &st) == 0) {
-        identity = Identity::of(st);
-        status = readOpenFile(fd, st.st_size, contents, m_options.maxSize, error);
-    } else if (!busy) {
+    if (!read.busy && ::fstat(fd, &st) == 0) {
+        auto state = std::make_shared<FileState>(*examined.seen);
+        state->identity = Identity::of(st);
+        read.seen = state;
+        status = readOpenFile(fd, st.st_size, read.contents, m_options.maxSize, error);
+    } else if (!read.busy) {
         error = errno;
     }
     ::close(fd);
-    if (busy || status == ReadStatus::Ok)
-        return {};
-    return reasonFor(status, error);
+    if (!read.busy && status != ReadStatus::Ok)
+        read.unread = reasonFor(status, error);
+    return read;
 }
 
 int PosixWriteSteps::newTemporary(const QByteArray &folder, QByteArray &name, int &error) const
@@ -222,76 +211,26 @@ bool PosixWriteSteps::nameTemporary(
     return false;
 }
 
-// Owner and group first (a change of owner clears set-id bits), then the
-// mode, then the ACL and extended attributes. cannotKeep: the file carries
-// something this writer may not give a new file.
-bool PosixWriteSteps::keepAttributes(
-    int fd, const Target &target, bool &cannotKeep, int &error) const
+Attempt PosixWriteSteps::replace(const Read &read, const QByteArray &data) const
 {
-    cannotKeep = false;
-    const mode_t mode = m_options.ownerOnly ? mode_t(0600)
-        : target.exists                     ? (target.st.st_mode & 07777)
-                                            : (0666 & ~currentUmask());
-    if (target.exists && (target.st.st_uid != ::geteuid() || target.st.st_gid != ::getegid())
-        && ::fchown(fd, target.st.st_uid, target.st.st_gid) != 0) {
-        cannotKeep = errno == EPERM;
-        error = errno;
-        return false;
-    }
-    if (::fchmod(fd, mode) != 0) {
-        error = errno;
-        return false;
-    }
-    if (!target.exists || m_options.ownerOnly)
-        return true;
-    // A default ACL of the folder may have given the new file an ACL of its own.
-    ::fremovexattr(fd, "system.posix_acl_access");
-    const ssize_t length = ::llistxattr(target.path.constData(), nullptr, 0);
-    if (length <= 0)
-        return true; // none, or none this file system keeps
-    QByteArray names(length, '\0');
-    const ssize_t got = ::llistxattr(target.path.constData(), names.data(), size_t(names.size()));
-    for (const QByteArray &attribute : names.left(qMax<ssize_t>(got, 0)).split('\0')) {
-        if (attribute.isEmpty())
-            continue;
-        const ssize_t size
-            = ::lgetxattr(target.path.constData(), attribute.constData(), nullptr, 0);
-        if (size < 0)
-            continue;
-        QByteArray value(size, '\0');
-        const ssize_t read = ::lgetxattr(
-            target.path.constData(), attribute.constData(), value.data(), size_t(value.size()));
-        if (read < 0)
-            continue;
-        if (::fsetxattr(fd, attribute.constData(), value.constData(), size_t(read), 0) != 0) {
-            cannotKeep = true;
-            error = errno;
-            return false;
-        }
-    }
-    return true;
-}
-
-Attempt PosixWriteSteps::replaceByRename(
-    const Target &target, const Identity &read, const QByteArray *current, const QByteArray &data)
-{
-    const QByteArray folder = folderOf(target.path);
+    const FileState &target = *read.seen;
+    const QByteArray folder = folderOf(m_file);
     QByteArray name;
     int error = 0;
     const int fd = newTemporary(folder, name, error);
     if (fd < 0) {
         if ((error == EACCES || error == EPERM) && target.exists)
-            return rewriteInPlace(
-                current, data, QStringLiteral("the folder does not allow a new file in it"));
+            return Attempt::inPlace(QStringLiteral("the folder does not allow a new file in it"));
         return Attempt::failed(reasonFor(error));
     }
     bool cannotKeep = false;
-    bool ok = keepAttributes(fd, target, cannotKeep, error);
+    bool ok = keepAttributes(
+        fd, m_file, target.exists ? &target.st : nullptr, m_options.ownerOnly, cannotKeep, error);
     if (!ok && cannotKeep && target.exists) {
         ::close(fd);
         if (!name.isEmpty())
             ::unlink(name.constData());
-        return rewriteInPlace(current, data,
+        return Attempt::inPlace(
             QStringLiteral("a new file could not keep the file's owner, ACL or attributes"));
     }
     ok = ok && writeAll(fd, data, 0, error);
@@ -306,8 +245,8 @@ Attempt PosixWriteSteps::replaceByRename(
         ok = false;
     }
     // Replace only what was read: another program may have written the file since.
-    const bool changedUnderUs = ok && !(Identity::atPath(target.path) == read);
-    if (ok && !changedUnderUs && ::rename(name.constData(), target.path.constData()) != 0) {
+    const bool changedUnderUs = ok && !(Identity::atPath(m_file) == target.identity);
+    if (ok && !changedUnderUs && ::rename(name.constData(), m_file.constData()) != 0) {
         error = errno;
         ok = false;
     }
@@ -320,15 +259,6 @@ Attempt PosixWriteSteps::replaceByRename(
     }
     syncFolder(folder);
     return Attempt::done();
-}
-
-FilePath PosixWriteSteps::backupCopy() const
-{
-    // One copy per file, named for it and told apart by its full path.
-    const QByteArray tag
-        = QCryptographicHash::hash(m_target.path, QCryptographicHash::Sha1).toHex().left(8);
-    return FilePath::fromNative(
-        m_options.backupFolder.native() + '/' + nameOf(m_target.path) + '.' + tag + ".backup");
 }
 
 bool PosixWriteSteps::exists(const FilePath &path) const
@@ -378,22 +308,28 @@ private:
 
 } // namespace
 
-QString PosixWriteSteps::openForRewrite(std::unique_ptr<OpenForRewrite> &file, bool &changed)
+Opened PosixWriteSteps::openForRewrite(const Read &read) const
 {
-    const int fd = ::open(m_target.path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return reasonFor(errno);
-    file = std::make_unique<PosixOpenForRewrite>(fd);
+    Opened opened;
+    const int fd = ::open(m_file.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        opened.unopened = reasonFor(errno);
+        return opened;
+    }
     struct stat st;
-    changed = ::fstat(fd, &st) != 0 || !(Identity::of(st) == m_read);
-    return {};
+    opened.changed = ::fstat(fd, &st) != 0 || !(Identity::of(st) == read.seen->identity);
+    if (opened.changed)
+        ::close(fd);
+    else
+        opened.file = std::make_unique<PosixOpenForRewrite>(fd);
+    return opened;
 }
 
 // Removes what writers of ours that were killed left in the folder. Only
 // called with the folder's lock held, so none of them is still at work.
-QString PosixWriteSteps::clearLeftovers()
+QString PosixWriteSteps::clearLeftovers() const
 {
-    const QByteArray folder = folderOf(m_resolved);
+    const QByteArray folder = folderOf(m_file);
     DIR *listing = ::opendir(folder.constData());
     if (!listing)
         return {};
@@ -413,9 +349,13 @@ QString PosixWriteSteps::clearLeftovers()
 
 } // namespace
 
-std::unique_ptr<WriteSteps> platformWriteSteps(const AtomicWriteOptions &options)
+Resolved platformWriteSteps(const FilePath &path, const AtomicWriteOptions &options)
 {
-    return std::make_unique<PosixWriteSteps>(options);
+    QByteArray file = path.native();
+    int error = 0;
+    if (options.followLinks && !resolveLinks(path.native(), file, error))
+        return {reasonFor(error), nullptr};
+    return {QString(), std::make_unique<PosixWriteSteps>(file, options)};
 }
 
 } // namespace FileIo

@@ -16,41 +16,6 @@
 
 namespace FileIo {
 
-QString reasonFor(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permission denied");
-    case EROFS:
-        return QStringLiteral("the file system is read-only");
-    case ENOSPC:
-        return QStringLiteral("the disk is full");
-    case EDQUOT:
-        return QStringLiteral("the disk quota is used up");
-    case EISDIR:
-        return QStringLiteral("it is a folder, not a file");
-    case ENOENT:
-        return QStringLiteral("the folder does not exist");
-    case ENOTDIR:
-        return QStringLiteral("a part of the path is not a folder");
-    case ENAMETOOLONG:
-        return QStringLiteral("the path is too long");
-    case ELOOP:
-        return QStringLiteral("the path has too many symbolic links");
-    case EIO:
-        return QStringLiteral("the disk reported an input/output error");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-}
-
-QString reasonFor(ReadStatus status, int error)
-{
-    return readFailure(status, QStringLiteral("it is not an ordinary file"),
-        status == ReadStatus::Unreadable ? reasonFor(error) : QString());
-}
-
 namespace Posix {
 
 QByteArray folderOf(const QByteArray &path)
@@ -167,15 +132,7 @@ ReadStatus readOpenFile(
 
 } // namespace Posix
 
-ReadResult<QByteArray> readRegularFile(const FilePath &path, qint64 maxSize, Links links)
-{
-    int error = 0;
-    QByteArray contents;
-    const ReadStatus status = readRegularFile(path, contents, maxSize, error, links);
-    if (status != ReadStatus::Ok)
-        return ReadResult<QByteArray>::failure(reasonFor(status, error));
-    return ReadResult<QByteArray>::success(std::move(contents));
-}
+namespace {
 
 ReadStatus readRegularFile(
     const FilePath &path, QByteArray &contents, qint64 maxSize, int &lastError, Links links)
@@ -203,6 +160,18 @@ ReadStatus readRegularFile(
     const ReadStatus status = Posix::readOpenFile(fd, st.st_size, contents, maxSize, lastError);
     ::close(fd);
     return status;
+}
+
+} // namespace
+
+Contents readRegularFile(const FilePath &path, qint64 maxSize, Links links)
+{
+    Contents read;
+    int error = 0;
+    read.status = readRegularFile(path, read.bytes, maxSize, error, links);
+    if (!read.ok())
+        read.unread = reasonFor(read.status, error);
+    return read;
 }
 
 namespace {
@@ -271,28 +240,28 @@ FolderLock::~FolderLock()
         ::close(int(m_handle)); // releases the lock
 }
 
-WriteResult createPrivateFolders(const FilePath &path)
+FolderProblem makePrivateFolders(const FilePath &path)
 {
     const mode_t mode = 0700;
     const QByteArray native = path.native();
     struct stat st;
     if (::stat(native.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
-            return WriteResult::success();
-        return folderFailure(path, fileInTheWay());
+            return {};
+        return {path, Reason::fileInTheWay()};
     }
     const QByteArray parent = Posix::folderOf(native);
     if (parent != native && parent != "/" && parent != ".") {
-        if (WriteResult made = createPrivateFolders(FilePath::fromNative(parent)); !made.ok())
+        if (FolderProblem made = makePrivateFolders(FilePath::fromNative(parent)); !made.ok())
             return made;
     }
     if (::mkdir(native.constData(), mode) == 0) {
         ::chmod(native.constData(), mode); // the umask must not widen or narrow it
-        return WriteResult::success();
+        return {};
     }
     if (errno == EEXIST)
-        return WriteResult::success();
-    return folderFailure(path, reasonFor(errno));
+        return {};
+    return {path, reasonFor(errno)};
 }
 
 FilePath programFolder()
@@ -353,7 +322,7 @@ WriteResult securePrivateFolder(const FilePath &path)
     if (S_ISLNK(st.st_mode))
         return refused(QStringLiteral("it is a symbolic link, which the store does not follow"));
     if (!S_ISDIR(st.st_mode))
-        return folderFailure(path, fileInTheWay());
+        return folderFailure(path, Reason::fileInTheWay());
     if (st.st_uid != ::geteuid())
         return refused(QStringLiteral("it belongs to another user"));
     if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)

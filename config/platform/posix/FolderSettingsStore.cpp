@@ -34,40 +34,34 @@ QString FolderSettingsStore::pathOf(
         + key;
 }
 
-ReadResult<QString> FolderSettingsStore::readValue(
+ReadResult<QString> FolderSettingsStore::load(
     const QString &application, const QString &section, const QString &key) const
 {
     using Result = ReadResult<QString>;
     const QString path = pathOf(application, section, key);
     if (path.isEmpty() || m_root.isEmpty())
         return {};
-    QByteArray bytes;
-    int error = 0;
-    const FileIo::ReadStatus status
-        = FileIo::readRegularFile(path, bytes, MaxValueBytes, error, FileIo::Links::Refuse);
-    if (status == FileIo::ReadStatus::Missing)
+    const QString shown = QStringLiteral("\"%1\"").arg(path);
+    const FileIo::Contents file
+        = FileIo::readRegularFile(path, MaxSettingBytes, FileIo::Links::Refuse);
+    if (file.status == FileIo::ReadStatus::Missing)
         return {};
-    if (status == FileIo::ReadStatus::TooLarge)
-        return Result::failure(
-            QStringLiteral("\"%1\" is larger than 1 MB, more than any setting holds").arg(path));
-    if (status != FileIo::ReadStatus::Ok)
-        return Result::failure(QStringLiteral("\"%1\" could not be read: %2")
-                                   .arg(path, FileIo::reasonFor(status, error)));
-    std::optional<QString> value = SystemText::fromUtf8(bytes);
+    if (file.status == FileIo::ReadStatus::TooLarge)
+        return tooLarge(shown);
+    if (!file.ok())
+        return unreadable(shown, file.unread);
+    std::optional<QString> value = SystemText::fromUtf8(file.bytes);
     if (!value)
-        return Result::failure(QStringLiteral("\"%1\" is not UTF-8 text").arg(path));
+        return Result::failure(QStringLiteral("%1 is not UTF-8 text.").arg(shown));
     return Result::success(*value);
 }
 
-WriteResult FolderSettingsStore::WriteSetting(
+WriteResult FolderSettingsStore::save(
     const QString &application, const QString &section, const QString &key, const QString &value)
 {
     const QString path = pathOf(application, section, key);
     if (path.isEmpty()) {
-        return WriteResult::failure(
-            QStringLiteral("Could not save the setting \"%1/%2/%3\": the name cannot be used as a "
-                           "file name.")
-                .arg(application, section, key));
+        return unusableName(application, section, key, QStringLiteral("file name"));
     }
     if (m_root.isEmpty())
         return WriteResult::failure(
@@ -87,4 +81,10 @@ WriteResult FolderSettingsStore::WriteSetting(
     // again) whatever its permission bits say.
     options.respectFilePermissions = false;
     return FileIo::writeAtomically(path, value.toUtf8(), options);
+}
+
+std::unique_ptr<SettingsStore> userSettingsStore()
+{
+    // This user's store on Linux: one file a value under $XDG_CONFIG_HOME.
+    return std::make_unique<FolderSettingsStore>(FolderSettingsStore::defaultRoot());
 }

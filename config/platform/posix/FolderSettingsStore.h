@@ -19,11 +19,10 @@ public:
     // Where a value lives; empty when a name cannot safely be a file name.
     QString pathOf(const QString &application, const QString &section, const QString &key) const;
 
-    using SettingsStore::readValue;
-    using SettingsStore::WriteSetting;
-    ReadResult<QString> readValue(
+protected:
+    ReadResult<QString> load(
         const QString &application, const QString &section, const QString &key) const override;
-    WriteResult WriteSetting(const QString &application, const QString &section, const QString &key,
+    WriteResult save(const QString &application, const QString &section, const QString &key,
         const QString &value) override;
 
 private:

@@ -1,11 +1,13 @@
 #pragma once
 
-// Small pieces the POSIX side of FileIo shares between reading and writing.
+// What the POSIX side of FileIo shares between its files (the reasons,
+// reading and paths, protection, writing) and with the folder store.
 
 #include "FileAccess.h"
 
 #include <QByteArray>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace FileIo {
@@ -14,10 +16,6 @@ namespace FileIo {
 QString reasonFor(int error);
 // Why a read did not give a file's contents, in plain words; "" for Ok.
 QString reasonFor(ReadStatus status, int error);
-
-// The same as readRegularFile, with the system's error number for Unreadable.
-ReadStatus readRegularFile(
-    const FilePath &path, QByteArray &contents, qint64 maxSize, int &error, Links links);
 
 // Makes sure a folder is private to this user: created 0700 where missing,
 // closed to others (0700) where it is open to them; refused where it is a
@@ -41,6 +39,11 @@ bool resolveLinks(QByteArray path, QByteArray &resolved, int &error);
 
 bool writeAll(int fd, QByteArrayView data, off_t offset, int &error);
 void syncFolder(const QByteArray &folder);
+// Protection.cpp: gives a new file what the file it replaces carries (old;
+// null for a new file), or 0600 when ownerOnly. cannotKeep: the file
+// carries something this writer may not give a new file.
+bool keepAttributes(int fd, const QByteArray &file, const struct stat *old, bool ownerOnly,
+    bool &cannotKeep, int &error);
 
 // Reads what an open regular file holds (expectedSize as fstat gave it, and
 // whatever it has grown by since), never more than maxSize.

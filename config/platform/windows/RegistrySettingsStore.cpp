@@ -30,7 +30,7 @@ QString RegistrySettingsStore::keyOf(const QString &application, const QString &
     return m_base + QLatin1Char('\\') + application + QLatin1Char('\\') + section;
 }
 
-ReadResult<QString> RegistrySettingsStore::readValue(
+ReadResult<QString> RegistrySettingsStore::load(
     const QString &application, const QString &section, const QString &key) const
 {
     using Result = ReadResult<QString>;
@@ -49,14 +49,11 @@ ReadResult<QString> RegistrySettingsStore::readValue(
         if (status == ERROR_FILE_NOT_FOUND)
             return {};
         if (status != ERROR_SUCCESS)
-            return Result::failure(
-                QStringLiteral("%1 could not be read: %2").arg(shown, reasonFor(status)));
+            return unreadable(shown, reasonFor(status));
         if (type != REG_SZ)
-            return Result::failure(QStringLiteral("%1 is not text (REG_SZ)").arg(shown));
-        if (size > MaxValueBytes + sizeof(wchar_t)) { // the text and its terminator
-            return Result::failure(
-                QStringLiteral("%1 is larger than 1 MB, more than any setting holds").arg(shown));
-        }
+            return Result::failure(QStringLiteral("%1 is not text (REG_SZ).").arg(shown));
+        if (size > MaxSettingBytes + sizeof(wchar_t)) // the text and its terminator
+            return tooLarge(shown);
         std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
         DWORD got = DWORD(value.size() * sizeof(wchar_t));
         status = RegGetValueW(HKEY_CURRENT_USER, subkey.c_str(), name.c_str(), RRF_RT_REG_SZ,
@@ -66,25 +63,21 @@ ReadResult<QString> RegistrySettingsStore::readValue(
         if (status == ERROR_FILE_NOT_FOUND)
             return {};
         if (status != ERROR_SUCCESS)
-            return Result::failure(
-                QStringLiteral("%1 could not be read: %2").arg(shown, reasonFor(status)));
+            return unreadable(shown, reasonFor(status));
         value.resize(got / sizeof(wchar_t));
         while (!value.empty() && value.back() == L'\0')
             value.pop_back(); // the terminator (or terminators) of REG_SZ
         return Result::success(QString::fromStdWString(value));
     }
-    return Result::failure(QStringLiteral("%1 kept changing while it was read").arg(shown));
+    return Result::failure(QStringLiteral("%1 kept changing while it was read.").arg(shown));
 }
 
-WriteResult RegistrySettingsStore::WriteSetting(
+WriteResult RegistrySettingsStore::save(
     const QString &application, const QString &section, const QString &key, const QString &value)
 {
     const QString where = keyOf(application, section);
     if (where.isEmpty() || key.isEmpty() || key.contains(QChar(0))) {
-        return WriteResult::failure(
-            QStringLiteral("Could not save the setting \"%1/%2/%3\": the name cannot be used as a "
-                           "registry name.")
-                .arg(application, section, key));
+        return unusableName(application, section, key, QStringLiteral("registry name"));
     }
     const QString shown = QStringLiteral("HKEY_CURRENT_USER\\%1").arg(where);
     auto failed = [&](const QString &reason) {
@@ -96,8 +89,9 @@ WriteResult RegistrySettingsStore::WriteSetting(
     if (value.contains(QChar(0)))
         return failed(QStringLiteral("the text holds a NUL character, which a registry text "
                                      "value cannot carry"));
-    if (qint64(value.size()) * qint64(sizeof(wchar_t)) > MaxValueBytes)
-        return failed(QStringLiteral("the text is larger than 1 MB"));
+    if (qint64(value.size()) * qint64(sizeof(wchar_t)) > MaxSettingBytes)
+        return failed(
+            QStringLiteral("the text is larger than %1 MB").arg(MaxSettingBytes / (1024 * 1024)));
     HKEY opened = nullptr;
     LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, wide(where).c_str(), 0, nullptr,
         REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &opened, nullptr);
@@ -111,4 +105,11 @@ WriteResult RegistrySettingsStore::WriteSetting(
     if (status != ERROR_SUCCESS)
         return failed(reasonFor(status));
     return WriteResult::success();
+}
+
+std::unique_ptr<SettingsStore> userSettingsStore()
+{
+    // This user's store on Windows: the registry area of the
+    // application-settings functions, below HKEY_CURRENT_USER.
+    return std::make_unique<RegistrySettingsStore>();
 }

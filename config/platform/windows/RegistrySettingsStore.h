@@ -17,11 +17,10 @@ public:
     // when a name cannot be one key of the path.
     QString keyOf(const QString &application, const QString &section) const;
 
-    using SettingsStore::readValue;
-    using SettingsStore::WriteSetting;
-    ReadResult<QString> readValue(
+protected:
+    ReadResult<QString> load(
         const QString &application, const QString &section, const QString &key) const override;
-    WriteResult WriteSetting(const QString &application, const QString &section, const QString &key,
+    WriteResult save(const QString &application, const QString &section, const QString &key,
         const QString &value) override;
 
 private:
