@@ -8,9 +8,19 @@ PasswordBox::PasswordBox(QWidget *parent)
     restyle();
 }
 
-void PasswordBox::setBackground(const QColor &colour)
+void PasswordBox::askForPassword(const QString &request)
 {
-    m_background = colour;
+    m_asking = true;
+    m_background = QColor(255, 255, 0);
+    setAccessibleDescription(request);
+    restyle();
+}
+
+void PasswordBox::stopAsking()
+{
+    m_asking = false;
+    m_background = QColor(255, 255, 255);
+    setAccessibleDescription(QString());
     restyle();
 }
 

@@ -11,7 +11,7 @@
 namespace WindowLayout {
 
 enum class Kind { Label, TextBox, TemplateBox, PasswordBox, Button };
-enum Page { MessagePage = 0, SettingPage = 1, AboutPage = 2 };
+enum Page { MessageTab = 0, SettingTab = 1, AboutTab = 2 };
 
 struct Control
 {
@@ -20,7 +20,7 @@ struct Control
     Page page;
     const char *caption; // or initial text
     int left, top, width, height;
-    int order; // focus order; 0 for none
+    int order; // focus order; 0 for a control that takes no focus (a label)
     const char *buddy; // the box a label names (its buddy, as Qt says), if any
     bool autoSize; // a label that sizes itself to its caption
 };

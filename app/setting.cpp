@@ -1,30 +1,26 @@
 #include "setting.h"
 
 #include "Accessibility.h"
+#include "Boxes.h"
 #include "ButtonKeys.h"
+#include "Configuration.h"
+#include "ConnectionCheck.h"
 #include "DefaultTemplate.h"
 #include "FileDialog.h"
 #include "Fonts.h"
-#include "MessagePreview.h"
+#include "MessagePage.h"
 #include "PasswordBox.h"
-#include "SettingsStore.h"
+#include "SettingPage.h"
 #include "Skin.h"
-#include "SystemText.h"
 #include "TabControl.h"
 #include "TemplateBox.h"
 #include "WindowLayout.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -33,8 +29,6 @@ using namespace WindowLayout;
 
 setting::setting(SettingsStore &store, QWidget *parent)
     : QMainWindow(parent)
-    , m_store(store)
-    , m_programFolder(FileIo::programFolder())
 {
     Accessibility::install();
     setObjectName(QStringLiteral("setting"));
@@ -55,32 +49,46 @@ setting::setting(SettingsStore &store, QWidget *parent)
     m_tabs->setGeometry(tabControl);
     m_tabs->tabBar()->setFont(Fonts::dialogFont());
 
-    m_skin = new Skin(this);
-    m_skin->setObjectName(QStringLiteral("Skin1"));
-    m_cd1 = new FileDialog(QStringLiteral("Find Zentaro Directory"), this);
-    m_cd1->setObjectName(QStringLiteral("CD1"));
-    m_cd1->setFilter(QStringLiteral("*.ini"));
-    m_deadline = new QTimer(this);
-    m_deadline->setSingleShot(true);
-    m_deadline->setTimerType(Qt::PreciseTimer); // never before the promised time
+    auto *skin = new Skin(this);
+    skin->setObjectName(QStringLiteral("Skin1"));
+    m_fileDialog = new FileDialog(QStringLiteral("Find Zentaro Directory"), this);
+    m_fileDialog->setObjectName(QStringLiteral("CD1"));
 
     buildControls();
+    describeForAccessibility();
+    // The commands' words name the boxes as the operator knows them.
+    const auto name = [this](const char *box) {
+        return findChild<QWidget *>(QString::fromLatin1(box))->accessibleName();
+    };
+    m_configuration = std::make_unique<Configuration>(store,
+        BoxNames {name("message"), name("IniFilePath"), name("Text6"), name("Text7"), name("Text8"),
+            name("Text9")});
+    m_messagePage = new MessagePage(
+        *m_configuration, findChild<TemplateBox *>(QStringLiteral("message")), this);
+    m_settingPage = new SettingPage(*m_configuration, m_fileDialog, this);
     buildMenus();
-    m_tabs->setCurrentIndex(SettingPage);
+    m_connectionCheck->offerDataSources();
+    m_tabs->setCurrentIndex(WindowLayout::SettingTab);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    Load();
+    skin->apply(this);
+    load();
     ensurePolished(); // sizes below depend on the skin
     fitLabelsToTheirBoxes();
     centreOnScreen();
     m_tabs->setFocus();
 }
 
-setting::~setting()
+setting::~setting() = default;
+
+QString setting::applicationName()
 {
-    // A connection attempt still under way is given up with the window.
-    if (m_attempt)
-        QApplication::restoreOverrideCursor();
+    return Boxes::title();
+}
+
+void setting::setProgramFolder(const FilePath &folder)
+{
+    m_settingPage->setProgramFolder(folder);
 }
 
 void setting::buildControls()
@@ -123,24 +131,6 @@ void setting::buildControls()
 
     auto *title = findChild<QLabel *>(QStringLiteral("Label2"));
     title->setFont(Fonts::titleFont());
-    m_message = findChild<TemplateBox *>(QStringLiteral("message"));
-    m_iniFilePath = findChild<QLineEdit *>(QStringLiteral("IniFilePath"));
-    m_text6 = findChild<QLineEdit *>(QStringLiteral("Text6"));
-    m_text7 = findChild<QLineEdit *>(QStringLiteral("Text7"));
-    m_text8 = findChild<PasswordBox *>(QStringLiteral("Text8"));
-    m_text9 = findChild<QLineEdit *>(QStringLiteral("Text9"));
-
-    auto button
-        = [this](const char *name) { return findChild<QPushButton *>(QString::fromLatin1(name)); };
-    connect(button("testbtn"), &QPushButton::clicked, this, &setting::testMessage);
-    connect(button("reloadbtn"), &QPushButton::clicked, this, &setting::reloadMessage);
-    connect(button("savebtn"), &QPushButton::clicked, this, &setting::saveMessage);
-    connect(button("Brows"), &QPushButton::clicked, this, &setting::browse);
-    connect(button("update"), &QPushButton::clicked, this, &setting::discover);
-    connect(button("save"), &QPushButton::clicked, this, &setting::saveConfiguration);
-
-    describeForAccessibility();
-    offerDataSources();
 
     QWidget *previous = m_tabs->tabBar();
     for (const QString &name : focusChain()) {
@@ -162,7 +152,8 @@ void setting::describeForAccessibility()
         box->setAccessibleName(label->text());
     }
     // The template box describes itself, with the placeholders it holds.
-    m_message->setAccessibleName(QStringLiteral("Welcome message"));
+    findChild<TemplateBox *>(QStringLiteral("message"))
+        ->setAccessibleName(QStringLiteral("Welcome message"));
     static const struct
     {
         const char *name;
@@ -195,17 +186,28 @@ void setting::buildMenus()
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    connect(item(file, "svconf", QStringLiteral("Save Message")), &QAction::triggered, this,
-        &setting::saveMessage);
-    connect(item(file, "re", QStringLiteral("Reload Message")), &QAction::triggered, this,
-        &setting::reloadMessage);
+    connect(item(file, "svconf", QStringLiteral("Save Message")), &QAction::triggered,
+        m_messagePage, &MessagePage::save);
+    connect(item(file, "re", QStringLiteral("Reload Message")), &QAction::triggered, m_messagePage,
+        &MessagePage::reload);
     connect(item(file, "savconfig", QStringLiteral("Save Configuration")), &QAction::triggered,
-        this, &setting::saveConfiguration);
-    m_testConnection = item(file, "testconn", QStringLiteral("&Test Connection"));
-    connect(m_testConnection, &QAction::triggered, this, &setting::testConnection);
+        m_settingPage, &SettingPage::saveConfiguration);
+    QAction *testConnection = item(file, "testconn", QStringLiteral("&Test Connection"));
+    m_connectionCheck = new ConnectionCheck(*m_settingPage, testConnection, this);
+    connect(testConnection, &QAction::triggered, m_connectionCheck, &ConnectionCheck::run);
     file->addSeparator()->setObjectName(QStringLiteral("sep"));
-    connect(item(file, "ext", QStringLiteral("Exit")), &QAction::triggered, this,
-        &setting::exitProgram);
+    // As the title bar's close: the last window closed ends the program.
+    connect(item(file, "ext", QStringLiteral("Exit")), &QAction::triggered, this, &QWidget::close);
+
+    // The buttons do what their menu items do.
+    const auto button
+        = [this](const char *name) { return findChild<QPushButton *>(QString::fromLatin1(name)); };
+    connect(button("testbtn"), &QPushButton::clicked, m_messagePage, &MessagePage::test);
+    connect(button("reloadbtn"), &QPushButton::clicked, m_messagePage, &MessagePage::reload);
+    connect(button("savebtn"), &QPushButton::clicked, m_messagePage, &MessagePage::save);
+    connect(button("Brows"), &QPushButton::clicked, m_settingPage, &SettingPage::browse);
+    connect(button("update"), &QPushButton::clicked, m_settingPage, &SettingPage::discover);
+    connect(button("save"), &QPushButton::clicked, m_settingPage, &SettingPage::saveConfiguration);
 
     // Help has nothing to show yet: greyed, and its items do nothing.
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
@@ -257,116 +259,15 @@ void setting::centreOnScreen()
             Qt::LeftToRight, Qt::AlignCenter, size(), where->availableGeometry()));
 }
 
-QString setting::read(const StoreEntry &entry, const QWidget *box, QStringList &problems) const
+void setting::load()
 {
-    const ReadResult<QString> read = m_store.read(entry);
-    if (!read.ok())
-        problems.append(
-            QStringLiteral("%1 was not loaded. %2").arg(operatorName(box), read.message));
-    return read.value;
-}
-
-bool setting::write(
-    const StoreEntry &entry, const QString &value, const QWidget *box, QStringList &errors)
-{
-    const WriteResult result = m_store.WriteSetting(entry, value);
-    if (!result.ok())
-        errors.append(
-            QStringLiteral("%1 was not saved. %2").arg(operatorName(box), result.message));
-    return result.ok();
-}
-
-void setting::showErrors(const QStringList &errors)
-{
-    if (!errors.isEmpty())
-        showBox(QMessageBox::Critical, errors.join(QLatin1Char('\n')));
-}
-
-void setting::showBox(QMessageBox::Icon icon, const QString &text)
-{
-    QMessageBox box(icon, applicationName(), text, QMessageBox::Ok, this);
-    prepareBox(box);
-    box.exec();
-}
-
-void setting::prepareBox(QMessageBox &box)
-{
-    box.setTextFormat(Qt::PlainText);
-    // Ctrl+C copies what the box says (a driver's words, a path) on every
-    // platform, as Windows' own boxes do.
-    auto *copy = new QShortcut(QKeySequence::Copy, &box);
-    connect(copy, &QShortcut::activated, &box,
-        [&box] { QGuiApplication::clipboard()->setText(box.text()); });
-}
-
-void setting::Load()
-{
-    m_skin->apply(this);
-    QStringList problems;
-    const QString stored = read(Store::Message, m_message, problems);
-    if (!stored.isEmpty())
-        m_message->setTemplate(stored);
-    m_iniFilePath->setText(read(Store::IniFilePath, m_iniFilePath, problems));
-    for (const DatabaseBox &v : databaseBoxes())
-        v.box->setText(read(v.entry, v.box, problems));
-    m_text9->setText(read(Store::IspName, m_text9, problems));
-    if (!problems.isEmpty()) {
-        // Told once the window is up: its boxes show what a first start would.
-        problems.append(QStringLiteral(
-            "Those boxes show what they would on a first start; the stored values are unchanged "
-            "until you save."));
-        QTimer::singleShot(0, this, [this, problems] { showErrors(problems); });
-    }
-}
-
-QString setting::operatorName(const QWidget *box) const
-{
-    // As the operator knows it: the label beside the box, or the box's own name.
-    return box->accessibleName().remove(QLatin1Char(':'));
-}
-
-void setting::testMessage()
-{
-    // Shown as it stands: the sender fills the placeholders, not this program.
-    showMessagePreview(m_message->templateText(), this);
-}
-
-void setting::reloadMessage()
-{
-    QStringList problems;
-    m_message->setTemplate(read(Store::Message, m_message, problems));
-    showErrors(problems);
-}
-
-void setting::saveMessage()
-{
-    QStringList errors;
-    const QString text = m_message->templateText();
-    const bool saved = write(Store::Message, text, m_message, errors);
-    showErrors(errors);
-    // Saved as it stands all the same: the operator may mean it.
-    QStringList warnings;
-    const QStringList unfilled = m_message->unfilledPlaceholders();
-    if (!unfilled.isEmpty())
-        warnings.append(
-            QStringLiteral("The sender does not fill in %1: every customer would get %2 as it "
-                           "stands in the welcome message.")
-                .arg(unfilled.join(QStringLiteral(", ")),
-                    unfilled.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
-    // The sender reads the message as the system's 8-bit text.
-    const QStringList unheld = saved ? SystemText::unheldCharacters(text, 3) : QStringList();
-    if (!unheld.isEmpty())
-        warnings.append(
-            QStringLiteral("The sender reads the message in %1, which cannot hold some of its "
-                           "characters (the first: \"%2\"): every customer would get \"?\" for "
-                           "each of them.")
-                .arg(SystemText::name(), unheld.join(QStringLiteral("\", \""))));
-    if (!warnings.isEmpty())
-        showBox(QMessageBox::Warning, warnings.join(QLatin1Char('\n')));
-}
-
-void setting::exitProgram()
-{
-    // As the title bar's close: the last window closed ends the program.
-    close();
+    const Configuration::Loaded loaded = m_configuration->load();
+    if (loaded.message)
+        findChild<TemplateBox *>(QStringLiteral("message"))->setTemplate(*loaded.message);
+    m_settingPage->show(loaded.settings);
+    // Told once the window is up: its boxes show what a first start would.
+    if (!loaded.problems.isEmpty())
+        QTimer::singleShot(0, this, [this, problems = loaded.problems] {
+            Boxes::show(this, QMessageBox::Critical, problems);
+        });
 }

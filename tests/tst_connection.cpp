@@ -515,7 +515,6 @@ void TestConnection::highlightStaysUntilSave()
 void TestConnection::saveRightAfterStartTurnsWhite()
 {
     setText("IniFilePath", zentaroIni());
-    password()->setBackground(QColor()); // as the window opened
     m_fixture->click("save");
     QCOMPARE(painted(password()), QColor(255, 255, 255));
 }
@@ -770,7 +769,7 @@ void TestConnection::failedSaveIsShown()
     }
     setText("IniFilePath", path);
     setText("Text9", "Example Net");
-    password()->setBackground(QColor(255, 255, 0));
+    password()->askForPassword("Type the password."); // as after a Discover that asked
 
     const ModalBox box = readModal([&] { m_fixture->click("save"); });
     QVERIFY(box.shown);

@@ -4,6 +4,7 @@
 // values, a login that never answers, Cancel, and the window closed while it
 // waits.
 
+#include "ConnectionReport.h"
 #include "PasswordBox.h"
 #include "support/SilentServer.h"
 #include "support/TestFiles.h"
@@ -323,7 +324,7 @@ void TestUserDatabase::silentServer()
                 QTest::qWait(1000);
             } else {
                 // Past the window's own deadline: nothing may come of it either.
-                QTest::qWait(setting::ConnectionDeadlineMilliseconds + 1000);
+                QTest::qWait(ConnectionReport::DeadlineMilliseconds + 1000);
                 QVERIFY2(!server.waitForHangUp(0), "the driver gave up after all");
             }
         },
@@ -340,7 +341,7 @@ void TestUserDatabase::silentServer()
             QVERIFY2(
                 shown.first().text.contains("timeout expired"), qPrintable(shown.first().text));
         else
-            QVERIFY2(answeredAfter >= setting::LoginTimeoutSeconds * 1000,
+            QVERIFY2(answeredAfter >= ConnectionReport::LoginTimeoutSeconds * 1000,
                 qPrintable(QString::number(answeredAfter)));
         qInfo("%s answered after %.1f s", qPrintable(dataSource), answeredAfter / 1000.0);
     } else {

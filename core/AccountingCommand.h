@@ -10,7 +10,7 @@
 struct AccountingCommand
 {
     QString line; // empty when the folder cannot be used
-    QString message; // why not, in plain words
+    QString refusal; // why not, in a sentence
     QString sender; // the file Zentaro will run, in the platform's spelling
 
     // folder: where the sender is, as the file system spells it; separator:
@@ -23,8 +23,4 @@ struct AccountingCommand
     // quoted or not, with either separator (a Welcora installed elsewhere
     // wrote it). Any other command is another program's.
     static bool isSenders(const QString &line);
-
-    // Where Zentaro.ini holds the line.
-    static constexpr const char *Section = "Options";
-    static constexpr const char *Key = "AccountingScript";
 };

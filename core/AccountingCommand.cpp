@@ -11,7 +11,7 @@ AccountingCommand AccountingCommand::forFolder(const FilePath &where, QChar sepa
 {
     AccountingCommand command;
     auto refuse = [&command, &where](const QString &why) {
-        command.message = QStringLiteral("The program's folder \"%1\" %2, which cannot be written "
+        command.refusal = QStringLiteral("The program's folder \"%1\" %2, which cannot be written "
                                          "into Zentaro's configuration.")
                               .arg(where.display(), why);
         return command;

@@ -1,0 +1,34 @@
+#include "MessagePage.h"
+
+#include "Boxes.h"
+#include "Configuration.h"
+#include "MessagePreview.h"
+#include "TemplateBox.h"
+
+MessagePage::MessagePage(Configuration &configuration, TemplateBox *message, QWidget *window)
+    : QObject(window)
+    , m_configuration(configuration)
+    , m_message(message)
+    , m_window(window)
+{ }
+
+void MessagePage::test()
+{
+    // Shown as it stands: the sender fills the placeholders, not this program.
+    showMessagePreview(m_message->templateText(), m_window);
+}
+
+void MessagePage::reload()
+{
+    const Configuration::Reloaded reloaded = m_configuration.reloadMessage();
+    m_message->setTemplate(reloaded.message);
+    Boxes::show(m_window, QMessageBox::Critical, reloaded.problems);
+}
+
+void MessagePage::save()
+{
+    const Configuration::MessageSaved report
+        = m_configuration.saveMessage(m_message->templateText(), m_message->unfilledPlaceholders());
+    Boxes::show(m_window, QMessageBox::Critical, report.errors);
+    Boxes::show(m_window, QMessageBox::Warning, report.warnings);
+}

@@ -1,0 +1,270 @@
+#include "Configuration.h"
+
+#include "INI_Files.h"
+#include "SettingsStore.h"
+#include "SystemText.h"
+#include "ZentaroEntries.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// As the operator knows a box in a sentence: its label without the colon.
+QString operatorName(const QString &boxName)
+{
+    return QString(boxName).remove(QLatin1Char(':'));
+}
+
+QString lines(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A command line read from Zentaro.ini, for the operator to read: bytes that
+// are not valid text are shown as \xNN, never as replacement characters.
+QString shownCommand(const QByteArray &line)
+{
+    if (const std::optional<QString> text = SystemText::decode(line))
+        return *text;
+    QString shown;
+    for (const char c : line) {
+        const auto byte = uchar(c);
+        if (byte >= 0x20 && byte < 0x7F)
+            shown += QLatin1Char(c);
+        else
+            shown += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return shown;
+}
+
+// Zentaro runs the line it was given for every accounting event: a sender
+// that is not there fails each time, far from this window.
+QString senderMissing(const QString &sender)
+{
+    const QFileInfo file(sender);
+    QString problem;
+    if (!file.exists())
+        problem = QStringLiteral("there is no such file");
+    else if (!file.isFile())
+        problem = QStringLiteral("that is not a file");
+    else if (!file.isExecutable())
+        problem = QStringLiteral("that file may not be run as a program");
+    if (problem.isEmpty())
+        return {};
+    return QStringLiteral("The configuration was saved, but Zentaro will not find the sender: it "
+                          "will run \"%1\" for every accounting event, and %2.\nPut the sender, "
+                          "%3, there, in the folder that holds Welcora.")
+        .arg(sender, problem, file.fileName());
+}
+
+QString savedValues(const QStringList &saved)
+{
+    if (saved.isEmpty())
+        return QStringLiteral("None of the settings was saved.");
+    if (saved.size() == 1)
+        return QStringLiteral("%1 was saved.").arg(saved.first());
+    return QStringLiteral("%1 and %2 were saved.")
+        .arg(saved.mid(0, saved.size() - 1).join(QStringLiteral(", ")), saved.last());
+}
+
+} // namespace
+
+Configuration::Configuration(SettingsStore &store, const BoxNames &names)
+    : m_store(store)
+    , m_names(names)
+{ }
+
+QString Configuration::read(
+    const StoreEntry &entry, const QString &boxName, QStringList &problems) const
+{
+    const ReadResult<QString> read = m_store.read(entry);
+    if (!read.ok())
+        problems.append(
+            QStringLiteral("%1 was not loaded. %2").arg(operatorName(boxName), read.message));
+    return read.value;
+}
+
+bool Configuration::write(
+    const StoreEntry &entry, const QString &value, const QString &boxName, QStringList &errors)
+{
+    const WriteResult result = m_store.WriteSetting(entry, value);
+    if (!result.ok())
+        errors.append(
+            QStringLiteral("%1 was not saved. %2").arg(operatorName(boxName), result.message));
+    return result.ok();
+}
+
+Configuration::Loaded Configuration::load() const
+{
+    Loaded loaded;
+    QStringList problems;
+    if (QString stored = read(Store::Message, m_names.message, problems); !stored.isEmpty())
+        loaded.message = stored;
+    Settings &settings = loaded.settings;
+    settings.iniFilePath = read(Store::IniFilePath, m_names.iniFilePath, problems);
+    const std::array<QString, 3> boxes {m_names.dataSource, m_names.user, m_names.password};
+    for (size_t i = 0; i < boxes.size(); ++i)
+        settings.database[i] = read(ZentaroIni::Database[i].to, boxes[i], problems);
+    settings.ispName = read(Store::IspName, m_names.ispName, problems);
+    if (!problems.isEmpty())
+        problems.append(QStringLiteral(
+            "Those boxes show what they would on a first start; the stored values are unchanged "
+            "until you save."));
+    loaded.problems = lines(problems);
+    return loaded;
+}
+
+Configuration::Reloaded Configuration::reloadMessage() const
+{
+    QStringList problems;
+    Reloaded reloaded;
+    reloaded.message = read(Store::Message, m_names.message, problems);
+    reloaded.problems = lines(problems);
+    return reloaded;
+}
+
+Configuration::MessageSaved Configuration::saveMessage(
+    const QString &text, const QStringList &unfilled)
+{
+    MessageSaved report;
+    QStringList errors;
+    const bool saved = write(Store::Message, text, m_names.message, errors);
+    report.errors = lines(errors);
+    // Saved as it stands all the same: the operator may mean it.
+    QStringList warnings;
+    if (!unfilled.isEmpty())
+        warnings.append(
+            QStringLiteral("The sender does not fill in %1: every customer would get %2 as it "
+                           "stands in the welcome message.")
+                .arg(unfilled.join(QStringLiteral(", ")),
+                    unfilled.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+    // The sender reads the message as the system's 8-bit text.
+    const QStringList unheld = saved ? SystemText::unheldCharacters(text, 3) : QStringList();
+    if (!unheld.isEmpty())
+        warnings.append(
+            QStringLiteral("The sender reads the message in %1, which cannot hold some of its "
+                           "characters (the first: \"%2\"): every customer would get \"?\" for "
+                           "each of them.")
+                .arg(SystemText::name(), unheld.join(QStringLiteral("\", \""))));
+    report.warnings = lines(warnings);
+    return report;
+}
+
+Configuration::Discovery Configuration::discover(const QString &iniFilePath)
+{
+    Discovery found;
+    QStringList errors;
+    write(Store::IniFilePath, iniFilePath, m_names.iniFilePath, errors);
+    const ReadResult<QByteArray> file = INI_Files::readIniFile(iniFilePath);
+    const std::array<QString, 3> boxes {m_names.dataSource, m_names.user, m_names.password};
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const ZentaroEntry entry = ZentaroIni::Database[i].from;
+        // Shown with replacement characters, a password would be saved wrongly.
+        const std::optional<QString> value
+            = SystemText::decode(INI_Files::valueIn(file.value, entry.section, entry.key));
+        found.database[i] = value.value_or(QString());
+        if (!value) {
+            errors.append(
+                QStringLiteral("The value of %1 in \"%2\" is not %3 text (it may be "
+                               "in another encoding), so the \"%4\" box was left "
+                               "empty rather than show it wrongly.")
+                    .arg(QLatin1String(entry.key), iniFilePath, SystemText::name(), boxes[i]));
+        }
+    }
+    found.errors = lines(errors);
+    if (!file.ok()) {
+        // Empty boxes must never pass for empty values read from the file.
+        found.unread = (iniFilePath.isEmpty()
+                               ? QStringLiteral("The \"%1\" box is empty: there is no file to "
+                                                "read.")
+                                     .arg(m_names.iniFilePath)
+                               : file.message)
+            + QStringLiteral("\nThe User DB boxes were emptied: they hold nothing read from "
+                             "Zentaro.ini.");
+        return found;
+    }
+    QString &password = found.database[2];
+    if (password == QLatin1String(ZentaroIni::HiddenPassword)) {
+        password.clear();
+        found.passwordRequest = QStringLiteral("Enter Login Password !");
+        found.passwordHint = QStringLiteral("Zentaro.ini does not show the password: type it "
+                                            "here, then Save Configuration.");
+    }
+    return found;
+}
+
+Configuration::Plan Configuration::planSave(
+    const QString &iniFilePath, const FilePath &programFolder) const
+{
+    const QString notChanged = QStringLiteral("Zentaro.ini was not changed");
+    Plan plan;
+    plan.iniFile = iniFilePath;
+    plan.command = AccountingCommand::forFolder(programFolder, QDir::separator());
+    if (iniFilePath.isEmpty()) {
+        plan.notWritten
+            = QStringLiteral("%1: the \"%2\" box is empty.").arg(notChanged, m_names.iniFilePath);
+    } else if (!plan.command.refusal.isEmpty()) {
+        plan.notWritten = QStringLiteral("%1. %2").arg(notChanged, plan.command.refusal);
+    } else if (plan.line = SystemText::encode(plan.command.line); !plan.line) {
+        plan.notWritten = QStringLiteral("%1. The program's folder \"%2\" has characters that %3 "
+                                         "cannot hold, in which Zentaro.ini is written.")
+                              .arg(notChanged, programFolder.display(), SystemText::name());
+    }
+    if (!plan.line)
+        return plan;
+    // Zentaro runs one command for every accounting event: another program's
+    // is replaced only when the operator says so, before anything is stored.
+    // A file that cannot be read asks nothing; its write says why.
+    const ZentaroEntry script = ZentaroIni::AccountingScript;
+    plan.runsNow = INI_Files::ReadIniValue(plan.iniFile, script.section, script.key);
+    const std::optional<QString> text = SystemText::decode(plan.runsNow);
+    if (plan.runsNow.isEmpty() || (text && AccountingCommand::isSenders(*text)))
+        return plan;
+    plan.question
+        = QStringLiteral("Zentaro now runs this command for every accounting event:\n%1\n\nSave "
+                         "Configuration would replace it with the sender's:\n%2\n\nZentaro runs "
+                         "only one such command, so the one it runs now would no longer run. "
+                         "Replace it?")
+              .arg(shownCommand(plan.runsNow), plan.command.line);
+    return plan;
+}
+
+Configuration::Saved Configuration::save(const Plan &plan, const Settings &settings)
+{
+    QStringList errors;
+    QStringList saved;
+    const std::array<QString, 3> boxes {m_names.dataSource, m_names.user, m_names.password};
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (write(ZentaroIni::Database[i].to, settings.database[i], boxes[i], errors))
+            saved.append(operatorName(boxes[i]));
+    }
+    if (write(Store::IspName, settings.ispName, m_names.ispName, errors))
+        saved.append(operatorName(m_names.ispName));
+
+    bool written = false;
+    if (!plan.notWritten.isEmpty())
+        errors.append(plan.notWritten);
+    if (plan.line) {
+        // Only over what Zentaro ran when the operator was asked (or not).
+        const ZentaroEntry script = ZentaroIni::AccountingScript;
+        const WriteResult result = INI_Files::ReplaceIniValue(
+            plan.iniFile, script.section, script.key, *plan.line, plan.runsNow);
+        written = result.ok();
+        if (!written)
+            errors.append(QStringLiteral("Zentaro.ini was not changed. %1").arg(result.message));
+    }
+
+    Saved report;
+    if (!errors.isEmpty()) {
+        errors.append(savedValues(saved));
+        // Whatever else failed, the operator learns what Zentaro will do now.
+        if (written)
+            errors.append(QStringLiteral("Zentaro.ini was changed: Zentaro now runs \"%1\".")
+                              .arg(plan.command.line));
+        report.errors = lines(errors);
+    }
+    if (written)
+        report.senderMissing = senderMissing(plan.command.sender);
+    return report;
+}

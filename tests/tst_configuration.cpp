@@ -1,0 +1,340 @@
+// The decisions of Discover, Save Configuration and Test Connection, made on
+// the configuration alone: no window, a store of the platform's own kind, and
+// real Zentaro.ini files. The window tests prove the wiring and what the
+// operator sees and hears.
+
+#include "Configuration.h"
+#include "ConnectionReport.h"
+#include "SettingsStore.h"
+#include "SystemText.h"
+#include "UserDatabase.h"
+#include "support/TestFiles.h"
+#include "support/TestHome.h"
+#include "support/TestStore.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const BoxNames Names {QStringLiteral("Welcome message"), QStringLiteral("Zentaro.ini Path:"),
+    QStringLiteral("User DB Data Source:"), QStringLiteral("User DB Login User:"),
+    QStringLiteral("User DB Login PWD:"), QStringLiteral("ISP Name")};
+
+QByteArray native(const QString &text)
+{
+    return SystemText::encode(text).value_or(QByteArray());
+}
+
+} // namespace
+
+class TestConfiguration : public TestCase
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void discover_data();
+    void discover();
+    void planSave_data();
+    void planSave();
+    void save_data();
+    void save();
+    void connectionReports_data();
+    void connectionReports();
+    void connectionNotTried();
+
+private:
+    QString zentaroIni() const { return m_dir->filePath("zentaro/Zentaro.ini"); }
+    // The sender's folder, with the sender in it (as the installer puts it).
+    QString programFolder() const { return QDir::toNativeSeparators(m_dir->filePath("program")); }
+    QString senderLine() const;
+    QString stored(const StoreEntry &entry) const { return m_store->ReadSetting(entry); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<Configuration> m_configuration;
+};
+
+void TestConfiguration::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(m_dir->filePath("zentaro")));
+    QVERIFY(QDir().mkpath(m_dir->filePath("program")));
+    const QString sender = m_dir->filePath("program/" + FileIo::programFileName("kovrapost"));
+    TestFiles::write(sender, "#!/bin/sh\n");
+    QFile::setPermissions(sender, QFile::permissions(sender) | QFileDevice::ExeOwner);
+    m_store = makeTestStore(m_dir->filePath("store"));
+    m_configuration = std::make_unique<Configuration>(*m_store, Names);
+}
+
+void TestConfiguration::cleanup()
+{
+    m_configuration.reset();
+    m_store.reset();
+    m_dir.reset();
+}
+
+QString TestConfiguration::senderLine() const
+{
+    return programFolder() + QDir::separator() + "kovrapost  $type $user $nas";
+}
+
+void TestConfiguration::discover_data()
+{
+    QTest::addColumn<QByteArray>("file"); // Zentaro.ini; "-" for none
+    QTest::addColumn<bool>("emptyPath");
+    QTest::addColumn<QStringList>("found"); // data source, user, password
+    QTest::addColumn<QString>("errors"); // what the errors begin with
+    QTest::addColumn<QString>("unread");
+    QTest::addColumn<bool>("asksForPassword");
+
+    const QByteArray odbc = "[ODBC]\r\nUserDBDatasource=zen\r\nUserDBLoginUser=radius\r\n";
+    QTest::newRow("the values") << odbc + "UserDBLoginPasswd=secret\r\n"
+                                << false << QStringList {"zen", "radius", "secret"} << QString()
+                                << QString() << false;
+    QTest::newRow("the password hidden")
+        << odbc + "UserDBLoginPasswd=+@\r\n"
+        << false << QStringList {"zen", "radius", ""} << QString() << QString() << true;
+    QTest::newRow("no [ODBC] section")
+        << QByteArray("[Options]\r\nPort=1812\r\n") << false << QStringList {"", "", ""}
+        << QString() << QString() << false;
+    QTest::newRow("no such file") << QByteArray("-") << false << QStringList {"", "", ""}
+                                  << QString() << "Could not read \"@\": there is no such file."
+                                  << false;
+    QTest::newRow("no path") << QByteArray("-") << true << QStringList {"", "", ""} << QString()
+                             << "The \"Zentaro.ini Path:\" box is empty: there is no file to read."
+                             << false;
+    // Shown with replacement characters, a password would be saved wrongly.
+    if (!SystemText::decode("p\xE4\xFFss")) {
+        QTest::newRow("a value that is not the system's text")
+            << odbc + "UserDBLoginPasswd=p\xE4\xFFss\r\n"
+            << false << QStringList {"zen", "radius", ""}
+            << "The value of UserDBLoginPasswd in \"@\" is not " << QString() << false;
+    }
+}
+
+void TestConfiguration::discover()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, emptyPath);
+    QFETCH(QStringList, found);
+    QFETCH(QString, errors);
+    QFETCH(QString, unread);
+    QFETCH(bool, asksForPassword);
+    if (file != "-")
+        TestFiles::write(zentaroIni(), file);
+    const QString path = emptyPath ? QString() : zentaroIni();
+
+    const Configuration::Discovery discovery = m_configuration->discover(path);
+    QCOMPARE(QStringList(discovery.database.begin(), discovery.database.end()), found);
+    errors.replace('@', path);
+    unread.replace('@', path);
+    QVERIFY2(errors.isEmpty() ? discovery.errors.isEmpty() : discovery.errors.startsWith(errors),
+        qPrintable(discovery.errors));
+    QVERIFY2(unread.isEmpty() ? discovery.unread.isEmpty() : discovery.unread.startsWith(unread),
+        qPrintable(discovery.unread));
+    // Empty boxes never pass for empty values read from the file.
+    if (!unread.isEmpty())
+        QVERIFY(discovery.unread.endsWith("they hold nothing read from Zentaro.ini."));
+    QCOMPARE(discovery.passwordRequest.isEmpty(), !asksForPassword);
+    QCOMPARE(discovery.passwordHint.isEmpty(), !asksForPassword);
+    // Discover stores the path alone; the values wait for Save Configuration.
+    QCOMPARE(stored(Store::IniFilePath), path);
+    for (const StoreEntry &entry : {Store::DataSource, Store::LoginUser, Store::LoginPassword})
+        QCOMPARE(stored(entry), QString());
+    if (file != "-")
+        QCOMPARE(TestFiles::read(zentaroIni()), file);
+}
+
+void TestConfiguration::planSave_data()
+{
+    QTest::addColumn<QByteArray>("file"); // Zentaro.ini; "-" for none
+    QTest::addColumn<QString>("path"); // "@": Zentaro.ini's
+    QTest::addColumn<QString>("folder"); // the program's; "@": the one with the sender
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QString>("notWritten");
+
+    QTest::newRow("no line") << QByteArray("[ODBC]\r\n") << "@"
+                             << "@" << false << QString();
+    QTest::newRow("an empty line") << QByteArray("[Options]\r\nAccountingScript=\r\n") << "@"
+                                   << "@" << false << QString();
+    QTest::newRow("the sender in another folder") << QByteArray(
+        "[Options]\r\nAccountingScript=\"C:\\Program Files\\Welcora\\kovrapost\"  "
+        "$type $user $nas\r\n") << "@"
+                                                  << "@" << false << QString();
+    QTest::newRow("another program's command")
+        << QByteArray("[Options]\r\nAccountingScript=/opt/hook.sh $user\r\n") << "@"
+        << "@" << true << QString();
+    QTest::newRow("the sender with other arguments")
+        << QByteArray("[Options]\r\nAccountingScript=/opt/w/kovrapost $user\r\n") << "@"
+        << "@" << true << QString();
+    QTest::newRow("a file that cannot be read asks nothing") << QByteArray("-") << "@"
+                                                             << "@" << false << QString();
+    QTest::newRow("no path") << QByteArray("-") << QString() << "@" << false
+                             << "Zentaro.ini was not changed: the \"Zentaro.ini Path:\" box is "
+                                "empty.";
+    QTest::newRow("a program folder with a line break")
+        << QByteArray("[Options]\r\nAccountingScript=/opt/hook.sh\r\n") << "@"
+        << "/opt/we\nlcora" << false
+        << "Zentaro.ini was not changed. The program's folder \"/opt/we\nlcora\" contains a line "
+           "break, which cannot be written into Zentaro's configuration.";
+}
+
+void TestConfiguration::planSave()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, asks);
+    QFETCH(QString, notWritten);
+    if (file != "-")
+        TestFiles::write(zentaroIni(), file);
+    path.replace('@', zentaroIni());
+    if (folder == "@")
+        folder = programFolder();
+
+    const Configuration::Plan plan = m_configuration->planSave(path, FilePath(folder));
+    QCOMPARE(plan.notWritten, notWritten);
+    QCOMPARE(plan.line.has_value(), notWritten.isEmpty());
+    if (plan.line)
+        QCOMPARE(*plan.line, native(senderLine()));
+    QCOMPARE(!plan.question.isEmpty(), asks);
+    if (asks) {
+        // It names the command Zentaro runs now and the one it would run.
+        const QByteArray runsNow = file.mid(file.indexOf('=') + 1).chopped(2);
+        QCOMPARE(plan.runsNow, runsNow);
+        QVERIFY2(plan.question.contains(QString::fromLatin1(runsNow))
+                && plan.question.contains(senderLine()),
+            qPrintable(plan.question));
+    }
+    // Nothing is stored or written before the operator has answered.
+    for (const StoreEntry &entry : Store::All)
+        QCOMPARE(stored(entry), QString());
+    if (file != "-")
+        QCOMPARE(TestFiles::read(zentaroIni()), file);
+}
+
+void TestConfiguration::save_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("errors"); // what the errors hold; "" for none
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("senderThere");
+
+    QTest::newRow("all saved") << QString() << QString() << true << true;
+    QTest::newRow("the sender is not there") << "no sender" << QString() << true << false;
+    QTest::newRow("Zentaro.ini is a folder")
+        << "folder"
+        << "Zentaro.ini was not changed. Could not write \"@\": it is a folder" << false << true;
+    QTest::newRow("the line changed while the operator was asked")
+        << "changed"
+        << "AccountingScript in [Options] was changed by another program meanwhile" << false
+        << true;
+}
+
+void TestConfiguration::save()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, errors);
+    QFETCH(bool, written);
+    QFETCH(bool, senderThere);
+    const QByteArray before = "[Options]\r\nAccountingScript=/opt/hook.sh\r\n";
+    QString path = zentaroIni();
+    TestFiles::write(path, before);
+    if (obstacle == "folder") {
+        path = m_dir->filePath("zentaro");
+    } else if (obstacle == "no sender") {
+        QVERIFY(QFile::remove(m_dir->filePath("program/" + FileIo::programFileName("kovrapost"))));
+    }
+    const Configuration::Plan plan = m_configuration->planSave(path, FilePath(programFolder()));
+    if (obstacle == "changed")
+        TestFiles::write(path, "[Options]\r\nAccountingScript=/opt/other.sh\r\n");
+    const QByteArray file = TestFiles::read(zentaroIni());
+
+    Settings settings;
+    settings.iniFilePath = path;
+    settings.database = {"zen", "radius", "secret"};
+    settings.ispName = "Example Net";
+    const Configuration::Saved report = m_configuration->save(plan, settings);
+
+    errors.replace('@', path);
+    QVERIFY2(errors.isEmpty() ? report.errors.isEmpty() : report.errors.contains(errors),
+        qPrintable(report.errors));
+    // Whatever else failed, every value was stored, and the box says so.
+    if (!errors.isEmpty())
+        QVERIFY2(report.errors.endsWith("User DB Data Source, User DB Login User, User DB Login "
+                                        "PWD and ISP Name were saved."),
+            qPrintable(report.errors));
+    QCOMPARE(stored(Store::DataSource), QString("zen"));
+    QCOMPARE(stored(Store::LoginUser), QString("radius"));
+    QCOMPARE(stored(Store::LoginPassword), QString("secret"));
+    QCOMPARE(stored(Store::IspName), QString("Example Net"));
+    QCOMPARE(TestFiles::read(zentaroIni()),
+        written ? "[Options]\r\nAccountingScript=" + native(senderLine()) + "\r\n" : file);
+    QCOMPARE(report.senderMissing.isEmpty(), !written || senderThere);
+    if (!report.senderMissing.isEmpty())
+        QVERIFY2(report.senderMissing.contains("there is no such file"),
+            qPrintable(report.senderMissing));
+}
+
+void TestConfiguration::connectionReports_data()
+{
+    using Kind = UserDatabase::Outcome::Kind;
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("passwordEmpty");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("connected") << Kind::Connected << false
+                               << "Connected to the data source \"zen\" as the user \"radius\", "
+                                  "with the password in the \"User DB Login PWD:\" box.";
+    QTest::newRow("refused, with a password")
+        << Kind::LoginRefused << false
+        << "the database refused the login.\nCheck the user and the password.";
+    QTest::newRow("refused, without one")
+        << Kind::LoginRefused << true
+        << "The \"User DB Login PWD:\" box is empty, and the data source asks for a password";
+    QTest::newRow("no answer") << Kind::TimedOut << false << "did not answer within 10 seconds";
+    QTest::newRow("no such data source")
+        << Kind::NoSuchDataSource << false
+        << "there is no data source of that name on this machine.\nThe data sources here are: "
+           "zen, other.";
+}
+
+void TestConfiguration::connectionReports()
+{
+    QFETCH(UserDatabase::Outcome::Kind, kind);
+    QFETCH(bool, passwordEmpty);
+    QFETCH(QString, said);
+    UserDatabase::Outcome outcome;
+    outcome.kind = kind;
+    outcome.dataSources = {"zen", "other"};
+    const ConnectionReport::Report report
+        = ConnectionReport::of(outcome, "zen", "radius", passwordEmpty, Names.password);
+    QCOMPARE(report.connected, kind == UserDatabase::Outcome::Kind::Connected);
+    QVERIFY2(report.text.contains(said), qPrintable(report.text));
+    if (!report.connected)
+        QVERIFY(report.text.startsWith(
+            "Could not connect to the data source \"zen\" as the user \"radius\": "));
+}
+
+void TestConfiguration::connectionNotTried()
+{
+    // No connection is tried where the values cannot work: no data source,
+    // or a password Zentaro.ini does not show.
+    const auto notTried = [](const QString &dataSource, const QString &password, bool asking) {
+        return ConnectionReport::whyNotTried(
+            dataSource, password, asking, Names.dataSource, Names.password);
+    };
+    QVERIFY(notTried("", "x", false).startsWith("The \"User DB Data Source:\" box is empty"));
+    QVERIFY(notTried("zen", "+@", false).endsWith("No connection was tried."));
+    QVERIFY(notTried("zen", "", true).endsWith("No connection was tried."));
+    // An empty password is one the data source may take.
+    QCOMPARE(notTried("zen", "", false), QString());
+}
+
+QTEST_GUILESS_MAIN(TestConfiguration)
+#include "tst_configuration.moc"
