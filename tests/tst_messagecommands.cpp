@@ -430,8 +430,8 @@ void TestMessageCommands::unusableStoredValuesAreNotLoaded()
     QFETCH(QString, said);
     QVERIFY(m_fixture->store().WriteSetting(Store::IspName, "Example Net").ok());
     QVERIFY(m_fixture->store().WriteSetting("Welcora", section, key, "x").ok());
-    const QString file = dynamic_cast<FolderSettingsStore &>(m_fixture->store())
-                             .pathOf(Store::application(), section, key);
+    const QString file
+        = FolderStore::pathOf(m_fixture->store().place(), Store::application(), section, key);
     TestFiles::write(file, bytes);
     const ModalBox box = readModal([&] { m_fixture->open(); });
     QVERIFY(box.shown);

@@ -46,6 +46,16 @@ QString link(); // the path is a link, and links are refused
 QString readOnly();
 QString noSuchFolder(const QString &folder);
 QString fileInTheWay(); // a file stands where a folder is to be made
+// What both systems' errors mean alike.
+QString noSuchFile();
+QString folderMissing();
+QString permissionDenied();
+QString diskFull();
+QString pathTooLong();
+QString diskError();
+// The system's own words for an error, as a reason: without its full stop,
+// and in lower case where it starts with a capital; "" when there are none.
+QString fromSystem(const QString &words);
 
 } // namespace Reason
 

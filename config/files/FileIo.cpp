@@ -13,7 +13,7 @@ QString ofRead(ReadStatus status, const QString &notRegular, const QString &unre
     case ReadStatus::Ok:
         return {};
     case ReadStatus::Missing:
-        return QStringLiteral("there is no such file");
+        return noSuchFile();
     case ReadStatus::Folder:
         return folder();
     case ReadStatus::NotRegular:
@@ -52,6 +52,46 @@ QString noSuchFolder(const QString &folder)
 QString fileInTheWay()
 {
     return QStringLiteral("a file of that name is in the way");
+}
+
+QString noSuchFile()
+{
+    return QStringLiteral("there is no such file");
+}
+
+QString folderMissing()
+{
+    return QStringLiteral("the folder does not exist");
+}
+
+QString permissionDenied()
+{
+    return QStringLiteral("permission denied");
+}
+
+QString diskFull()
+{
+    return QStringLiteral("the disk is full");
+}
+
+QString pathTooLong()
+{
+    return QStringLiteral("the path is too long");
+}
+
+QString diskError()
+{
+    return QStringLiteral("the disk reported an input/output error");
+}
+
+QString fromSystem(const QString &words)
+{
+    QString reason = words.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toLower();
+    return reason;
 }
 
 } // namespace Reason

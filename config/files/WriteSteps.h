@@ -33,6 +33,14 @@ struct Examined
     QString refused; // why the file may not be written; empty when it may
     bool exists = false;
     Seen seen;
+
+    // The same file, refused for the reason given.
+    Examined refusing(const QString &reason) const
+    {
+        Examined refusal = *this;
+        refusal.refused = reason;
+        return refusal;
+    }
 };
 
 // What a read of the file gave: its contents (when asked for) and the
@@ -85,51 +93,64 @@ struct Opened
     std::unique_ptr<OpenForRewrite> file;
 };
 
-// One write of one file on one platform, its path already resolved.
-class WriteSteps
-{
-public:
-    virtual ~WriteSteps() = default;
+class WriteSteps;
 
-    // The file that is written (links resolved), and its folder, whose lock
-    // keeps our writers apart.
-    virtual FilePath file() const = 0;
-    virtual FilePath folder() const = 0;
-    // With the folder's lock held: clears away what killed writers of ours
-    // left there. A leftover that may hold the only copy of a file's old
-    // contents is kept, and its path given back.
-    virtual QString clearLeftovers() const = 0;
-    // Looks at the file: whether it exists, and whether it may be written.
-    virtual Examined examine() const = 0;
-    // Notes which version of the examined file this write is based on and,
-    // when contentsWanted, reads it.
-    virtual Read read(const Examined &examined, bool contentsWanted) const = 0;
-    // Puts data in the file's place, all or nothing, if the file is still
-    // the version read (else Retry), or answers why it must be rewritten in
-    // place.
-    virtual Attempt replace(const Read &read, const QByteArray &data) const = 0;
-
-    // What the rewrite in place needs of the platform: the file, opened to
-    // be rewritten if it is still the version read.
-    virtual Opened openForRewrite(const Read &read) const = 0;
-    // The file's name, and a path of that name in the backup folder.
-    virtual NativePath::Type fileName() const = 0;
-    virtual FilePath inFolder(const FilePath &folder, const NativePath::Type &name) const = 0;
-    // The file's path as this platform tells one file from another (case
-    // folded where the file system ignores case).
-    virtual QByteArray pathKey() const = 0;
-    virtual bool exists(const FilePath &path) const = 0;
-    virtual void remove(const FilePath &path) const = 0;
-};
-
-// The steps of this platform (platform/<platform>/) for one write to path:
-// links resolved once, or refused where the options say so; a path that can
-// never be a file is refused (refused says why, and steps is null).
+// The steps for one write to path: links resolved once, or refused where
+// the options say so; a path that can never be a file is refused (refused
+// says why, and steps is null).
 struct Resolved
 {
     QString refused;
-    std::unique_ptr<WriteSteps> steps;
+    std::unique_ptr<const WriteSteps> steps;
 };
-Resolved platformWriteSteps(const FilePath &path, const AtomicWriteOptions &options);
+
+// One write of one file, its path resolved. Declared once here; each
+// platform defines it (platform/<platform>/FileWrite.cpp), with the file as
+// it names it (Target).
+class WriteSteps
+{
+public:
+    static Resolved resolve(const FilePath &path, const AtomicWriteOptions &options);
+    ~WriteSteps();
+    WriteSteps(const WriteSteps &) = delete;
+    WriteSteps &operator=(const WriteSteps &) = delete;
+
+    // The file that is written (links resolved), and its folder, whose lock
+    // keeps our writers apart.
+    FilePath file() const;
+    FilePath folder() const;
+    // With the folder's lock held: clears away what killed writers of ours
+    // left there. A leftover that may hold the only copy of a file's old
+    // contents is kept, and its path given back.
+    QString clearLeftovers() const;
+    // Looks at the file: whether it exists, and whether it may be written.
+    Examined examine() const;
+    // Notes which version of the examined file this write is based on and,
+    // when contentsWanted, reads it.
+    Read read(const Examined &examined, bool contentsWanted) const;
+    // Puts data in the file's place, all or nothing, if the file is still
+    // the version read (else Retry), or answers why it must be rewritten in
+    // place.
+    Attempt replace(const Read &read, const QByteArray &data) const;
+
+    // What the rewrite in place needs of the platform: the file, opened to
+    // be rewritten if it is still the version read.
+    Opened openForRewrite(const Read &read) const;
+    // The file's name, and a path of that name in a folder.
+    NativePath::Type fileName() const;
+    FilePath inFolder(const FilePath &folder, const NativePath::Type &name) const;
+    // The file's path as this platform tells one file from another (case
+    // folded where the file system ignores case).
+    QByteArray pathKey() const;
+    bool exists(const FilePath &path) const;
+    void remove(const FilePath &path) const;
+
+private:
+    struct Target;
+    WriteSteps(std::unique_ptr<const Target> target, const AtomicWriteOptions &options);
+
+    const std::unique_ptr<const Target> m_target;
+    const AtomicWriteOptions &m_options;
+};
 
 } // namespace FileIo

@@ -134,7 +134,7 @@ Attempt rewriteInPlace(const WriteSteps &steps, const AtomicWriteOptions &option
 QString write(const FilePath &path, const std::function<Change(const QByteArray &)> &change,
     bool readFirst, const AtomicWriteOptions &options)
 {
-    const Resolved resolved = platformWriteSteps(path, options);
+    const Resolved resolved = WriteSteps::resolve(path, options);
     if (!resolved.steps)
         return resolved.refused;
     const WriteSteps &steps = *resolved.steps;

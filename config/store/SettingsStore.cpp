@@ -1,5 +1,16 @@
 #include "SettingsStore.h"
 
+SettingsStore::SettingsStore(const QString &place)
+    : m_place(place)
+{ }
+
+SettingsStore::~SettingsStore() = default;
+
+std::unique_ptr<SettingsStore> userSettingsStore()
+{
+    return std::make_unique<SettingsStore>(SettingsStore::defaultPlace());
+}
+
 ReadResult<QString> SettingsStore::tooLarge(const QString &where)
 {
     return ReadResult<QString>::failure(

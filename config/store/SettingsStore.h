@@ -10,10 +10,26 @@
 // The per-user store of string values that this program shares with the
 // sender. Values are addressed by application, section and key, exactly as
 // given (names are case-sensitive). A value never written reads as "".
+// Declared once here; each platform defines how it loads and saves
+// (platform/<platform>/): one file a value under a folder on Linux
+// (FolderSettingsStore.cpp), one REG_SZ value a key below a registry key on
+// Windows (RegistrySettingsStore.cpp).
 class SettingsStore
 {
 public:
-    virtual ~SettingsStore() = default;
+    // place: where the values are kept: the folder that holds the
+    // applications' folders (Linux), the key below HKEY_CURRENT_USER that
+    // holds the applications' keys (Windows).
+    explicit SettingsStore(const QString &place);
+    virtual ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    // This user's place, the one the sender reads: $XDG_CONFIG_HOME (or
+    // ~/.config; "" when neither is set) on Linux, the registry area of the
+    // application-settings functions on Windows.
+    static QString defaultPlace();
+    const QString &place() const { return m_place; }
 
     // A template is a few kilobytes; a larger value (in the store's own
     // encoding: UTF-8 in files, UTF-16 in the registry) is neither saved
@@ -54,13 +70,12 @@ public:
         return WriteSetting(Store::application(), entry.sectionName(), entry.keyName(), value);
     }
 
-protected:
+private:
     // What each platform's store does.
-    virtual ReadResult<QString> load(
-        const QString &application, const QString &section, const QString &key) const = 0;
-    virtual WriteResult save(const QString &application, const QString &section, const QString &key,
-        const QString &value)
-        = 0;
+    ReadResult<QString> load(
+        const QString &application, const QString &section, const QString &key) const;
+    WriteResult save(const QString &application, const QString &section, const QString &key,
+        const QString &value);
 
     // The sentences every store answers (SettingsStore.cpp). where: the value
     // as the operator would find it (a file, a registry value).
@@ -69,10 +84,9 @@ protected:
     // A name that cannot be a 'what' ("file name", "registry name").
     static WriteResult unusableName(const QString &application, const QString &section,
         const QString &key, const QString &what);
+
+    QString m_place;
 };
 
-// This user's store, the one the sender reads: folders under
-// $XDG_CONFIG_HOME on Linux (FolderSettingsStore), the registry area of the
-// application-settings functions on Windows (RegistrySettingsStore). Each
-// platform's folder gives its own.
+// This user's store, the one the sender reads (at defaultPlace()).
 std::unique_ptr<SettingsStore> userSettingsStore();

@@ -220,12 +220,12 @@ void TestCrashSafety::readersNeverSeeHalfAnIniFile()
 void TestCrashSafety::readersNeverSeeHalfAValue()
 {
     QTemporaryDir dir;
-    FolderSettingsStore store(dir.path());
+    SettingsStore store(dir.path());
     const QString a = QString(300000, QLatin1Char('a')) + "\r\n";
     const QString b = QString(100000, QChar(0x0628)); // two bytes each in UTF-8
     QVERIFY(store.WriteSetting(Store::Message, a).ok());
-    const QByteArray file
-        = QFile::encodeName(store.pathOf(Store::application(), "setting", "message"));
+    const QByteArray file = QFile::encodeName(
+        FolderStore::pathOf(store.place(), Store::application(), "setting", "message"));
 
     std::atomic<bool> done = false;
     std::atomic<int> failures = 0;
@@ -331,12 +331,12 @@ void TestCrashSafety::racingWritersLoseNothing()
 void TestCrashSafety::racingStoreWritersKeepWholeValues()
 {
     QTemporaryDir dir;
-    FolderSettingsStore one(dir.path());
-    FolderSettingsStore two(dir.path());
+    SettingsStore one(dir.path());
+    SettingsStore two(dir.path());
     const QString a = QString(50000, QLatin1Char('a'));
     const QString b = QString(70000, QLatin1Char('b'));
     std::atomic<int> failures = 0;
-    auto save = [&](FolderSettingsStore &store, const QString &value) {
+    auto save = [&](SettingsStore &store, const QString &value) {
         for (int i = 0; i < 300; ++i) {
             for (const char *key : {"UserDBDatasource", "UserDBLoginUser", "UserDBLoginPasswd"}) {
                 if (!store.WriteSetting("Welcora", "ODBC", key, value).ok())
@@ -375,7 +375,7 @@ void TestCrashSafety::leftoversNeverGetInTheWay()
     QCOMPARE(TestFiles::entries(dir.path()).size(), 4);
     QVERIFY(!QFile::exists(dir.filePath(".welcora-q1w2e3")));
 
-    FolderSettingsStore store(dir.filePath("config"));
+    SettingsStore store(dir.filePath("config"));
     QVERIFY(store.WriteSetting(Store::Message, "first").ok());
     TestFiles::write(dir.filePath("config/Welcora/setting/.message.q1w2e3"), "half");
     TestFiles::write(dir.filePath("config/Welcora/setting/.welcora-a1b2c3"), "half");

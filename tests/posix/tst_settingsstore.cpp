@@ -47,7 +47,7 @@ private:
 void TestSettingsStore::firstRunReadsEmpty()
 {
     QTemporaryDir dir;
-    FolderSettingsStore store(dir.path());
+    SettingsStore store(dir.path());
     for (const char *key : {"message", "IniFilePath", "ISPName"})
         QCOMPARE(store.ReadSetting("Welcora", "setting", key), QString());
     QCOMPARE(store.ReadSetting(Store::LoginPassword), QString());
@@ -70,7 +70,7 @@ void TestSettingsStore::roundTripExactBytes()
 {
     QFETCH(QString, value);
     QTemporaryDir dir;
-    FolderSettingsStore store(dir.path());
+    SettingsStore store(dir.path());
     const WriteResult result = store.WriteSetting(Store::Message, value);
     QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(TestFiles::read(dir.filePath("Welcora/setting/message")), value.toUtf8());
@@ -81,7 +81,7 @@ void TestSettingsStore::roundTripExactBytes()
 void TestSettingsStore::namesAreCaseSensitive()
 {
     QTemporaryDir dir;
-    FolderSettingsStore store(dir.path());
+    SettingsStore store(dir.path());
     QVERIFY(store.WriteSetting(Store::LoginUser, "sa").ok());
     QCOMPARE(store.ReadSetting("Welcora", "odbc", "UserDBLoginUser"), QString());
     QCOMPARE(store.ReadSetting("Welcora", "ODBC", "userdbloginuser"), QString());
@@ -103,7 +103,7 @@ void TestSettingsStore::privatePermissions()
     QFETCH(int, folderMode);
     QTemporaryDir dir;
     const mode_t old = ::umask(mode_t(umask));
-    FolderSettingsStore store(dir.filePath("config"));
+    SettingsStore store(dir.filePath("config"));
     const bool written = store.WriteSetting(Store::LoginPassword, "secret").ok();
     // An existing value and folders that lost their protection get it back.
     const QString file = dir.filePath("config/Welcora/ODBC/UserDBLoginPasswd");
@@ -122,17 +122,17 @@ void TestSettingsStore::defaultRootFollowsXdg()
 {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
-    QCOMPARE(FolderSettingsStore::defaultRoot(), dir.path());
+    QCOMPARE(SettingsStore::defaultPlace(), dir.path());
     qunsetenv("XDG_CONFIG_HOME");
-    QCOMPARE(FolderSettingsStore::defaultRoot(), QDir::homePath() + "/.config");
+    QCOMPARE(SettingsStore::defaultPlace(), QDir::homePath() + "/.config");
 
     // With neither, there is no store: it says so rather than use /Welcora.
     const QByteArray home = qgetenv("HOME");
     qunsetenv("HOME");
-    const QString root = FolderSettingsStore::defaultRoot();
+    const QString root = SettingsStore::defaultPlace();
     qputenv("HOME", home);
     QCOMPARE(root, QString());
-    FolderSettingsStore nowhere(root);
+    SettingsStore nowhere(root);
     const WriteResult result = nowhere.WriteSetting(Store::IspName, "x");
     QVERIFY2(result.message.contains("no configuration folder (neither XDG_CONFIG_HOME nor HOME"),
         qPrintable(result.message));
@@ -161,7 +161,7 @@ void TestSettingsStore::neverThroughALinkNorAnotherUsersFolder()
     QFETCH(bool, foreignFolder);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    FolderSettingsStore store(dir.filePath("config"));
+    SettingsStore store(dir.filePath("config"));
     QVERIFY(store.WriteSetting(Store::LoginPassword, "old").ok());
     QVERIFY(QDir().mkpath(dir.filePath("elsewhere/ODBC")));
     TestFiles::write(dir.filePath("elsewhere/victim"), "victim");
@@ -208,7 +208,7 @@ void TestSettingsStore::unusableValuesAreNotLoaded()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, problem);
     QTemporaryDir dir;
-    FolderSettingsStore store(dir.path());
+    SettingsStore store(dir.path());
     QVERIFY(store.WriteSetting(Store::Message, "x").ok());
     TestFiles::write(dir.filePath("Welcora/setting/message"), bytes);
     const ReadResult<QString> read = store.read(Store::Message);
@@ -258,7 +258,7 @@ void TestSettingsStore::unsafeNamesRefused()
     QFETCH(QString, key);
     QTemporaryDir dir;
     const QString root = dir.filePath("root");
-    FolderSettingsStore store(root);
+    SettingsStore store(root);
     const WriteResult result = store.WriteSetting(application, section, key, "value");
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("cannot be used as a file name"), qPrintable(result.message));
@@ -292,7 +292,7 @@ void TestSettingsStore::failedWriteKeepsOldValue()
         if (!mount->ok())
             QSKIP("a full disk needs root to mount a tiny tmpfs");
     }
-    FolderSettingsStore store(dir.filePath("config"));
+    SettingsStore store(dir.filePath("config"));
     QVERIFY(store.WriteSetting(Store::Message, "old template").ok());
     QString section = "setting";
     switch (obstacle) {

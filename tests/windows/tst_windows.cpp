@@ -63,20 +63,17 @@ private slots:
     void programFolder();
 
 private:
-    RegistrySettingsStore &store()
-    {
-        return dynamic_cast<RegistrySettingsStore &>(m_fixture->store());
-    }
+    SettingsStore &store() { return m_fixture->store(); }
     std::unique_ptr<WindowFixture> m_fixture;
 };
 
 void TestWindows::storeLivesWhereTheSenderReads()
 {
     // The key of the application-settings functions, one key per section.
-    const RegistrySettingsStore real;
-    QCOMPARE(real.keyOf("Welcora", "ODBC"),
+    const QString real = SettingsStore::defaultPlace();
+    QCOMPARE(RegistryStore::keyOf(real, "Welcora", "ODBC"),
         QString("Software\\VB and VBA Program Settings\\Welcora\\ODBC"));
-    QCOMPARE(real.keyOf("Welcora", "setting"),
+    QCOMPARE(RegistryStore::keyOf(real, "Welcora", "setting"),
         QString("Software\\VB and VBA Program Settings\\Welcora\\setting"));
     // Never written: "", and no problem.
     const ReadResult<QString> never = store().read(Store::IspName);
@@ -116,8 +113,9 @@ void TestWindows::savedValuesReadByTheSender()
     QCOMPARE(m_fixture->store().ReadSetting(Store::IspName), ispName);
     for (const auto &[entry, typed] :
         {std::pair {Store::LoginPassword, password}, std::pair {Store::IspName, ispName}}) {
-        const std::optional<QByteArray> sent
-            = ansiValue(store().keyOf(Store::application(), entry.sectionName()), entry.key);
+        const std::optional<QByteArray> sent = ansiValue(
+            RegistryStore::keyOf(store().place(), Store::application(), entry.sectionName()),
+            entry.key);
         QVERIFY(sent);
         if (const std::optional<QByteArray> ansi = SystemText::encode(typed))
             QCOMPARE(*sent, *ansi);
@@ -132,8 +130,8 @@ void TestWindows::savedValuesReadByTheSender()
     const ModalBox warning = readModal([&] { m_fixture->click("savebtn"); });
     QCOMPARE(warning.shown, !SystemText::encode(message).has_value());
     QCOMPARE(m_fixture->store().ReadSetting(Store::Message), message);
-    const std::optional<QByteArray> sent
-        = ansiValue(store().keyOf(Store::application(), "setting"), "message");
+    const std::optional<QByteArray> sent = ansiValue(
+        RegistryStore::keyOf(store().place(), Store::application(), "setting"), "message");
     QVERIFY(sent);
     QVERIFY(sent->startsWith("@Dear %username%,\r\n"));
 }
@@ -179,8 +177,9 @@ void TestWindows::valueThatIsNotText()
     QVERIFY(store().WriteSetting(Store::LoginUser, "x").ok());
     HKEY key = nullptr;
     QCOMPARE(RegOpenKeyExW(HKEY_CURRENT_USER,
-                 reinterpret_cast<LPCWSTR>(store().keyOf(Store::application(), "ODBC").utf16()), 0,
-                 KEY_SET_VALUE, &key),
+                 reinterpret_cast<LPCWSTR>(
+                     RegistryStore::keyOf(store().place(), Store::application(), "ODBC").utf16()),
+                 0, KEY_SET_VALUE, &key),
         LONG(ERROR_SUCCESS));
     const DWORD number = 7;
     RegSetValueExW(key, L"UserDBLoginUser", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number),

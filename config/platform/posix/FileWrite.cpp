@@ -63,72 +63,83 @@ struct FileState
     Identity identity;
 };
 
-namespace {
-
-class PosixWriteSteps : public WriteSteps
+// The file as this platform names it: its path, links resolved.
+struct WriteSteps::Target
 {
-public:
-    PosixWriteSteps(const QByteArray &file, const AtomicWriteOptions &options)
-        : m_file(file)
-        , m_options(options)
-    { }
-    FilePath file() const override { return FilePath::fromNative(m_file); }
-    FilePath folder() const override { return FilePath::fromNative(folderOf(m_file)); }
-    QString clearLeftovers() const override;
-    Examined examine() const override;
-    Read read(const Examined &examined, bool contentsWanted) const override;
-    Attempt replace(const Read &read, const QByteArray &data) const override;
-    Opened openForRewrite(const Read &read) const override;
-    NativePath::Type fileName() const override { return nameOf(m_file); }
-    FilePath inFolder(const FilePath &folder, const NativePath::Type &name) const override
-    {
-        return FilePath::fromNative(folder.native() + '/' + name);
-    }
-    QByteArray pathKey() const override { return m_file; }
-    bool exists(const FilePath &path) const override;
-    void remove(const FilePath &path) const override;
-
-private:
-    int newTemporary(const QByteArray &folder, QByteArray &name, int &error) const;
-    bool nameTemporary(int fd, const QByteArray &folder, QByteArray &name, int &error) const;
-
-    const QByteArray m_file; // links resolved
-    const AtomicWriteOptions &m_options;
+    QByteArray file;
 };
 
-Examined PosixWriteSteps::examine() const
+WriteSteps::WriteSteps(std::unique_ptr<const Target> target, const AtomicWriteOptions &options)
+    : m_target(std::move(target))
+    , m_options(options)
+{ }
+
+WriteSteps::~WriteSteps() = default;
+
+Resolved WriteSteps::resolve(const FilePath &path, const AtomicWriteOptions &options)
 {
-    auto state = std::make_shared<FileState>();
-    Examined examined;
-    examined.seen = state;
-    const auto refused = [&examined](const QString &reason) {
-        examined.refused = reason;
-        return examined;
-    };
+    auto target = std::make_unique<Target>();
+    target->file = path.native();
+    int error = 0;
+    if (options.followLinks && !resolveLinks(path.native(), target->file, error))
+        return {reasonFor(error), nullptr};
+    return {
+        QString(), std::unique_ptr<const WriteSteps>(new WriteSteps(std::move(target), options))};
+}
+
+FilePath WriteSteps::file() const
+{
+    return FilePath::fromNative(m_target->file);
+}
+
+FilePath WriteSteps::folder() const
+{
+    return FilePath::fromNative(folderOf(m_target->file));
+}
+
+NativePath::Type WriteSteps::fileName() const
+{
+    return nameOf(m_target->file);
+}
+
+FilePath WriteSteps::inFolder(const FilePath &folder, const NativePath::Type &name) const
+{
+    return FilePath::fromNative(folder.native() + '/' + name);
+}
+
+QByteArray WriteSteps::pathKey() const
+{
+    return m_target->file;
+}
+
+Examined WriteSteps::examine() const
+{
+    const auto state = std::make_shared<FileState>();
+    Examined examined {QString(), false, state};
     struct stat &st = state->st;
-    if (::lstat(m_file.constData(), &st) == 0) {
+    if (::lstat(m_target->file.constData(), &st) == 0) {
         state->exists = examined.exists = true;
         state->identity = Identity::of(st);
         if (S_ISLNK(st.st_mode))
-            return refused(Reason::link());
+            return examined.refusing(Reason::link());
         if (S_ISDIR(st.st_mode))
-            return refused(Reason::folder());
+            return examined.refusing(Reason::folder());
         if (!S_ISREG(st.st_mode))
-            return refused(QStringLiteral("it is not an ordinary file"));
+            return examined.refusing(QStringLiteral("it is not an ordinary file"));
         if (!m_options.respectFilePermissions)
             return examined;
         if ((st.st_mode & 0222) == 0)
-            return refused(Reason::readOnly());
-        if (::access(m_file.constData(), W_OK) != 0)
-            return refused(reasonFor(errno));
+            return examined.refusing(Reason::readOnly());
+        if (::access(m_target->file.constData(), W_OK) != 0)
+            return examined.refusing(reasonFor(errno));
         return examined;
     }
     if (errno != ENOENT)
-        return refused(reasonFor(errno));
+        return examined.refusing(reasonFor(errno));
     struct stat folder;
-    const QByteArray folderPath = folderOf(m_file);
+    const QByteArray folderPath = folderOf(m_target->file);
     if (::stat(folderPath.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-        return refused(Reason::noSuchFolder(QFile::decodeName(folderPath)));
+        return examined.refusing(Reason::noSuchFolder(QFile::decodeName(folderPath)));
     return examined;
 }
 
@@ -136,13 +147,14 @@ Examined PosixWriteSteps::examine() const
 // lease is refused exactly then (where we may take one: our own file, or as
 // root). The lease is let go at once; SIGIO, with which the system would
 // ask for it back, is ignored.
-Read PosixWriteSteps::read(const Examined &examined, bool contentsWanted) const
+Read WriteSteps::read(const Examined &examined, bool contentsWanted) const
 {
     Read read;
     read.seen = examined.seen;
     if (!contentsWanted)
         return read; // the version examine saw
-    const int fd = ::open(m_file.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd
+        = ::open(m_target->file.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         read.unread = reasonFor(errno);
         return read;
@@ -170,7 +182,9 @@ Read PosixWriteSteps::read(const Examined &examined, bool contentsWanted) const
     return read;
 }
 
-int PosixWriteSteps::newTemporary(const QByteArray &folder, QByteArray &name, int &error) const
+namespace {
+
+int newTemporary(const QByteArray &folder, QByteArray &name, int &error)
 {
     name.clear();
     // Unnamed: a writer killed before the rename leaves nothing behind. It is
@@ -193,8 +207,7 @@ int PosixWriteSteps::newTemporary(const QByteArray &folder, QByteArray &name, in
 }
 
 // Gives an unnamed temporary file a name beside the target, for the rename.
-bool PosixWriteSteps::nameTemporary(
-    int fd, const QByteArray &folder, QByteArray &name, int &error) const
+bool nameTemporary(int fd, const QByteArray &folder, QByteArray &name, int &error)
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -211,10 +224,12 @@ bool PosixWriteSteps::nameTemporary(
     return false;
 }
 
-Attempt PosixWriteSteps::replace(const Read &read, const QByteArray &data) const
+} // namespace
+
+Attempt WriteSteps::replace(const Read &read, const QByteArray &data) const
 {
     const FileState &target = *read.seen;
-    const QByteArray folder = folderOf(m_file);
+    const QByteArray folder = folderOf(m_target->file);
     QByteArray name;
     int error = 0;
     const int fd = newTemporary(folder, name, error);
@@ -224,8 +239,8 @@ Attempt PosixWriteSteps::replace(const Read &read, const QByteArray &data) const
         return Attempt::failed(reasonFor(error));
     }
     bool cannotKeep = false;
-    bool ok = keepAttributes(
-        fd, m_file, target.exists ? &target.st : nullptr, m_options.ownerOnly, cannotKeep, error);
+    bool ok = keepAttributes(fd, m_target->file, target.exists ? &target.st : nullptr,
+        m_options.ownerOnly, cannotKeep, error);
     if (!ok && cannotKeep && target.exists) {
         ::close(fd);
         if (!name.isEmpty())
@@ -245,8 +260,8 @@ Attempt PosixWriteSteps::replace(const Read &read, const QByteArray &data) const
         ok = false;
     }
     // Replace only what was read: another program may have written the file since.
-    const bool changedUnderUs = ok && !(Identity::atPath(m_file) == target.identity);
-    if (ok && !changedUnderUs && ::rename(name.constData(), m_file.constData()) != 0) {
+    const bool changedUnderUs = ok && !(Identity::atPath(m_target->file) == target.identity);
+    if (ok && !changedUnderUs && ::rename(name.constData(), m_target->file.constData()) != 0) {
         error = errno;
         ok = false;
     }
@@ -261,13 +276,13 @@ Attempt PosixWriteSteps::replace(const Read &read, const QByteArray &data) const
     return Attempt::done();
 }
 
-bool PosixWriteSteps::exists(const FilePath &path) const
+bool WriteSteps::exists(const FilePath &path) const
 {
     struct stat st;
     return ::lstat(path.native().constData(), &st) == 0;
 }
 
-void PosixWriteSteps::remove(const FilePath &path) const
+void WriteSteps::remove(const FilePath &path) const
 {
     if (::unlink(path.native().constData()) == 0)
         syncFolder(folderOf(path.native()));
@@ -308,10 +323,10 @@ private:
 
 } // namespace
 
-Opened PosixWriteSteps::openForRewrite(const Read &read) const
+Opened WriteSteps::openForRewrite(const Read &read) const
 {
     Opened opened;
-    const int fd = ::open(m_file.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(m_target->file.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         opened.unopened = reasonFor(errno);
         return opened;
@@ -327,9 +342,9 @@ Opened PosixWriteSteps::openForRewrite(const Read &read) const
 
 // Removes what writers of ours that were killed left in the folder. Only
 // called with the folder's lock held, so none of them is still at work.
-QString PosixWriteSteps::clearLeftovers() const
+QString WriteSteps::clearLeftovers() const
 {
-    const QByteArray folder = folderOf(m_file);
+    const QByteArray folder = folderOf(m_target->file);
     DIR *listing = ::opendir(folder.constData());
     if (!listing)
         return {};
@@ -345,17 +360,6 @@ QString PosixWriteSteps::clearLeftovers() const
     }
     ::closedir(listing);
     return {};
-}
-
-} // namespace
-
-Resolved platformWriteSteps(const FilePath &path, const AtomicWriteOptions &options)
-{
-    QByteArray file = path.native();
-    int error = 0;
-    if (options.followLinks && !resolveLinks(path.native(), file, error))
-        return {reasonFor(error), nullptr};
-    return {QString(), std::make_unique<PosixWriteSteps>(file, options)};
 }
 
 } // namespace FileIo

@@ -16,30 +16,26 @@ bool isSafeName(const QString &name)
 
 } // namespace
 
-FolderSettingsStore::FolderSettingsStore(const QString &root)
-    : m_root(root)
-{ }
+QString FolderStore::pathOf(
+    const QString &root, const QString &application, const QString &section, const QString &key)
+{
+    if (!isSafeName(application) || !isSafeName(section) || !isSafeName(key))
+        return {};
+    return root + QLatin1Char('/') + application + QLatin1Char('/') + section + QLatin1Char('/')
+        + key;
+}
 
-QString FolderSettingsStore::defaultRoot()
+QString SettingsStore::defaultPlace()
 {
     return FileIo::userFolder("XDG_CONFIG_HOME", ".config");
 }
 
-QString FolderSettingsStore::pathOf(
-    const QString &application, const QString &section, const QString &key) const
-{
-    if (!isSafeName(application) || !isSafeName(section) || !isSafeName(key))
-        return {};
-    return m_root + QLatin1Char('/') + application + QLatin1Char('/') + section + QLatin1Char('/')
-        + key;
-}
-
-ReadResult<QString> FolderSettingsStore::load(
+ReadResult<QString> SettingsStore::load(
     const QString &application, const QString &section, const QString &key) const
 {
     using Result = ReadResult<QString>;
-    const QString path = pathOf(application, section, key);
-    if (path.isEmpty() || m_root.isEmpty())
+    const QString path = FolderStore::pathOf(m_place, application, section, key);
+    if (path.isEmpty() || m_place.isEmpty())
         return {};
     const QString shown = QStringLiteral("\"%1\"").arg(path);
     const FileIo::Contents file
@@ -56,21 +52,21 @@ ReadResult<QString> FolderSettingsStore::load(
     return Result::success(*value);
 }
 
-WriteResult FolderSettingsStore::save(
+WriteResult SettingsStore::save(
     const QString &application, const QString &section, const QString &key, const QString &value)
 {
-    const QString path = pathOf(application, section, key);
+    const QString path = FolderStore::pathOf(m_place, application, section, key);
     if (path.isEmpty()) {
         return unusableName(application, section, key, QStringLiteral("file name"));
     }
-    if (m_root.isEmpty())
+    if (m_place.isEmpty())
         return WriteResult::failure(
             QStringLiteral("Could not save settings: there is no configuration folder (neither "
                            "XDG_CONFIG_HOME nor HOME is set)."));
-    if (WriteResult made = FileIo::createPrivateFolders(m_root); !made.ok())
+    if (WriteResult made = FileIo::createPrivateFolders(m_place); !made.ok())
         return made;
-    for (const QString &folder : {m_root + QLatin1Char('/') + application,
-             m_root + QLatin1Char('/') + application + QLatin1Char('/') + section}) {
+    for (const QString &folder : {m_place + QLatin1Char('/') + application,
+             m_place + QLatin1Char('/') + application + QLatin1Char('/') + section}) {
         if (WriteResult made = FileIo::securePrivateFolder(folder); !made.ok())
             return made;
     }
@@ -81,10 +77,4 @@ WriteResult FolderSettingsStore::save(
     // again) whatever its permission bits say.
     options.respectFilePermissions = false;
     return FileIo::writeAtomically(path, value.toUtf8(), options);
-}
-
-std::unique_ptr<SettingsStore> userSettingsStore()
-{
-    // This user's store on Linux: one file a value under $XDG_CONFIG_HOME.
-    return std::make_unique<FolderSettingsStore>(FolderSettingsStore::defaultRoot());
 }

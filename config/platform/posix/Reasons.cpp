@@ -13,35 +13,29 @@ QString reasonFor(int error)
     switch (error) {
     case EACCES:
     case EPERM:
-        return QStringLiteral("permission denied");
+        return Reason::permissionDenied();
     case EROFS:
         return QStringLiteral("the file system is read-only");
     case ENOSPC:
-        return QStringLiteral("the disk is full");
+        return Reason::diskFull();
     case EDQUOT:
         return QStringLiteral("the disk quota is used up");
     case EISDIR:
         return Reason::folder();
     case ENOENT:
-        return QStringLiteral("the folder does not exist");
+        return Reason::folderMissing();
     case ENOTDIR:
         return QStringLiteral("a part of the path is not a folder");
     case ENAMETOOLONG:
-        return QStringLiteral("the path is too long");
+        return Reason::pathTooLong();
     case ELOOP:
         return QStringLiteral("the path has too many symbolic links");
     case EIO:
-        return QStringLiteral("the disk reported an input/output error");
+        return Reason::diskError();
     default:
         break;
     }
-    // The system's own words complete a sentence too: no capital, no full stop.
-    QString reason = QString::fromLocal8Bit(std::strerror(error));
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    if (!reason.isEmpty())
-        reason[0] = reason[0].toLower();
-    return reason;
+    return Reason::fromSystem(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 QString reasonFor(ReadStatus status, int error)

@@ -81,65 +81,81 @@ private:
     Handle m_file;
 };
 
-class WindowsWriteSteps : public WriteSteps
+} // namespace
+
+// The file as this platform names it: its path and its folder, links
+// resolved, as the system spells them.
+struct WriteSteps::Target
 {
-public:
-    WindowsWriteSteps(const QString &file, const QString &folder, const AtomicWriteOptions &options)
-        : m_file(file)
-        , m_folder(folder)
-        , m_options(options)
-    { }
-    FilePath file() const override { return FilePath(m_file); }
-    FilePath folder() const override { return FilePath(m_folder); }
-    QString clearLeftovers() const override;
-    Examined examine() const override;
-    Read read(const Examined &examined, bool contentsWanted) const override;
-    Attempt replace(const Read &read, const QByteArray &data) const override;
-    Opened openForRewrite(const Read &read) const override;
-    NativePath::Type fileName() const override { return nameOf(m_file); }
-    FilePath inFolder(const FilePath &folder, const NativePath::Type &name) const override
-    {
-        return FilePath(Windows::inFolder(fullPath(folder.native()), name));
-    }
-    QByteArray pathKey() const override { return m_file.toLower().toUtf8(); }
-    bool exists(const FilePath &path) const override
-    {
-        return GetFileAttributesW(wide(path.native()).c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
-    void remove(const FilePath &path) const override { DeleteFileW(wide(path.native()).c_str()); }
-
-private:
-    DWORD createTemporary(Handle &file, QString &temporary) const;
-    bool stillAsRead(const FileState &read) const;
-
-    const QString m_file; // links resolved, as the system spells it
-    const QString m_folder;
-    const AtomicWriteOptions &m_options;
+    QString file;
+    QString folder;
 };
+
+WriteSteps::WriteSteps(std::unique_ptr<const Target> target, const AtomicWriteOptions &options)
+    : m_target(std::move(target))
+    , m_options(options)
+{ }
+
+WriteSteps::~WriteSteps() = default;
+
+FilePath WriteSteps::file() const
+{
+    return FilePath(m_target->file);
+}
+
+FilePath WriteSteps::folder() const
+{
+    return FilePath(m_target->folder);
+}
+
+NativePath::Type WriteSteps::fileName() const
+{
+    return nameOf(m_target->file);
+}
+
+FilePath WriteSteps::inFolder(const FilePath &folder, const NativePath::Type &name) const
+{
+    return FilePath(Windows::inFolder(fullPath(folder.native()), name));
+}
+
+QByteArray WriteSteps::pathKey() const
+{
+    return m_target->file.toLower().toUtf8();
+}
+
+bool WriteSteps::exists(const FilePath &path) const
+{
+    return GetFileAttributesW(wide(path.native()).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void WriteSteps::remove(const FilePath &path) const
+{
+    DeleteFileW(wide(path.native()).c_str());
+}
 
 // Removes the new contents that writers of ours that were killed left in the
 // folder; only called with the folder's lock held, so none of them is still
 // at work. An earlier version of this program moved a file aside, under a
 // name ending ".old.tmp", while it replaced it: such a copy is cleared where
 // the file written now has been written since, and else kept and named.
-QString WindowsWriteSteps::clearLeftovers() const
+QString WriteSteps::clearLeftovers() const
 {
     WIN32_FIND_DATAW found;
-    const std::wstring pattern
-        = wide(Windows::inFolder(m_folder, QLatin1String(TemporaryPrefix) + QLatin1Char('*')));
+    const std::wstring pattern = wide(
+        Windows::inFolder(m_target->folder, QLatin1String(TemporaryPrefix) + QLatin1Char('*')));
     HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return {};
     WIN32_FILE_ATTRIBUTE_DATA target;
     const bool targetExists
-        = GetFileAttributesExW(wide(m_file).c_str(), GetFileExInfoStandard, &target);
+        = GetFileAttributesExW(wide(m_target->file).c_str(), GetFileExInfoStandard, &target);
     QString oldCopy;
     do {
         const QString name = QString::fromWCharArray(found.cFileName);
         if (!name.endsWith(QLatin1String(".tmp"))
             || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
-        const QString path = Windows::inFolder(m_folder, name);
+        const QString path = Windows::inFolder(m_target->folder, name);
         const bool superseded
             = targetExists && CompareFileTime(&found.ftLastWriteTime, &target.ftLastWriteTime) <= 0;
         if (name.endsWith(OldCopySuffix) && !superseded)
@@ -151,45 +167,40 @@ QString WindowsWriteSteps::clearLeftovers() const
     return oldCopy;
 }
 
-Examined WindowsWriteSteps::examine() const
+Examined WriteSteps::examine() const
 {
-    auto state = std::make_shared<FileState>();
-    Examined examined;
-    examined.seen = state;
-    const auto refused = [&examined](const QString &reason) {
-        examined.refused = reason;
-        return examined;
-    };
+    const auto state = std::make_shared<FileState>();
+    Examined examined {QString(), false, state};
     WIN32_FILE_ATTRIBUTE_DATA data;
     state->exists = examined.exists
-        = GetFileAttributesExW(wide(m_file).c_str(), GetFileExInfoStandard, &data);
+        = GetFileAttributesExW(wide(m_target->file).c_str(), GetFileExInfoStandard, &data);
     if (!examined.exists) {
         const DWORD error = GetLastError();
         if (error == ERROR_PATH_NOT_FOUND)
-            return refused(Reason::noSuchFolder(m_folder));
+            return examined.refusing(Reason::noSuchFolder(m_target->folder));
         if (error != ERROR_FILE_NOT_FOUND)
-            return refused(reasonFor(error));
+            return examined.refusing(reasonFor(error));
         return examined;
     }
     state->examined.dwFileAttributes = data.dwFileAttributes;
     state->examined.ftCreationTime = data.ftCreationTime;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return refused(Reason::folder());
+        return examined.refusing(Reason::folder());
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !m_options.followLinks)
-        return refused(Reason::link());
+        return examined.refusing(Reason::link());
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) && m_options.respectFilePermissions)
-        return refused(Reason::readOnly());
+        return examined.refusing(Reason::readOnly());
     return examined;
 }
 
-Read WindowsWriteSteps::read(const Examined &examined, bool contentsWanted) const
+Read WriteSteps::read(const Examined &examined, bool contentsWanted) const
 {
     auto state = std::make_shared<FileState>(*examined.seen);
     Read read;
     read.seen = state;
     std::unique_ptr<Handle> opened;
     DWORD error = 0;
-    ReadStatus status = openForReading(m_file, Links::Follow, opened, error);
+    ReadStatus status = openForReading(m_target->file, Links::Follow, opened, error);
     if (status == ReadStatus::Ok && contentsWanted) {
         status = readOpened(opened->h, read.contents, m_options.maxSize, state->identity, error);
     } else if (status == ReadStatus::Ok) {
@@ -203,11 +214,13 @@ Read WindowsWriteSteps::read(const Examined &examined, bool contentsWanted) cons
 }
 
 // The system's error where no new file could be made; 0 when one was.
-DWORD WindowsWriteSteps::createTemporary(Handle &file, QString &temporary) const
+namespace {
+
+DWORD createTemporary(const QString &folder, Handle &file, QString &temporary)
 {
     DWORD error = ERROR_SUCCESS;
     for (int tries = 0; tries < 16 && !file.ok(); ++tries) {
-        temporary = Windows::inFolder(m_folder,
+        temporary = Windows::inFolder(folder,
             QLatin1String(TemporaryPrefix)
                 + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36)
                 + QStringLiteral(".tmp"));
@@ -220,28 +233,31 @@ DWORD WindowsWriteSteps::createTemporary(Handle &file, QString &temporary) const
     return error;
 }
 
-bool WindowsWriteSteps::stillAsRead(const FileState &read) const
+bool stillAsRead(const QString &path, const FileState &read)
 {
     if (!read.exists)
-        return GetFileAttributesW(wide(m_file).c_str()) == INVALID_FILE_ATTRIBUTES;
+        return GetFileAttributesW(wide(path).c_str()) == INVALID_FILE_ATTRIBUTES;
     std::unique_ptr<Handle> opened;
     DWORD error = 0;
     BY_HANDLE_FILE_INFORMATION info;
-    return openForReading(m_file, Links::Follow, opened, error) == ReadStatus::Ok
+    return openForReading(path, Links::Follow, opened, error) == ReadStatus::Ok
         && GetFileInformationByHandle(opened->h, &info) && Identity::of(info) == read.identity;
 }
+
+} // namespace
 
 // The new contents go into a temporary file beside the file, flushed, with
 // the file's protection and attributes, which one rename (MoveFileExW; not
 // ReplaceFileW, which moves the file aside first) then puts in its place: at
 // every moment the file is there, old or new.
-Attempt WindowsWriteSteps::replace(const Read &read, const QByteArray &data) const
+Attempt WriteSteps::replace(const Read &read, const QByteArray &data) const
 {
     const FileState &seen = *read.seen;
     const bool exists = seen.exists;
     Handle file(INVALID_HANDLE_VALUE);
     QString temporary;
-    if (const DWORD refused = createTemporary(file, temporary); refused != ERROR_SUCCESS) {
+    if (const DWORD refused = createTemporary(m_target->folder, file, temporary);
+        refused != ERROR_SUCCESS) {
         if (refused != ERROR_ACCESS_DENIED)
             return Attempt::failed(reasonFor(refused));
         if (!exists)
@@ -255,7 +271,7 @@ Attempt WindowsWriteSteps::replace(const Read &read, const QByteArray &data) con
         file.h = INVALID_HANDLE_VALUE;
         DeleteFileW(replacement.c_str());
     };
-    if (exists && !keepProtection(m_file, temporary)) {
+    if (exists && !keepProtection(m_target->file, temporary)) {
         discard();
         return Attempt::inPlace(
             QStringLiteral("a new file could not keep the file's owner or access list"));
@@ -284,11 +300,11 @@ Attempt WindowsWriteSteps::replace(const Read &read, const QByteArray &data) con
     }
     CloseHandle(file.h);
     file.h = INVALID_HANDLE_VALUE;
-    if (!stillAsRead(seen)) {
+    if (!stillAsRead(m_target->file, seen)) {
         discard();
         return Attempt::retry();
     }
-    const std::wstring target = wide(m_file);
+    const std::wstring target = wide(m_target->file);
     // Where the file is missing, a file that appeared since is not
     // overwritten: it is read and changed on the next attempt.
     const DWORD replacing = exists ? MOVEFILE_REPLACE_EXISTING : 0;
@@ -302,7 +318,7 @@ Attempt WindowsWriteSteps::replace(const Read &read, const QByteArray &data) con
         if (!exists || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION))
             break;
         Sleep(OpenWaitMilliseconds);
-        if (!stillAsRead(seen)) {
+        if (!stillAsRead(m_target->file, seen)) {
             discard();
             return Attempt::retry();
         }
@@ -319,10 +335,10 @@ Attempt WindowsWriteSteps::replace(const Read &read, const QByteArray &data) con
     return Attempt::failed(reasonFor(error));
 }
 
-Opened WindowsWriteSteps::openForRewrite(const Read &read) const
+Opened WriteSteps::openForRewrite(const Read &read) const
 {
     Opened opened;
-    HANDLE file = CreateFileW(wide(m_file).c_str(), GENERIC_READ | GENERIC_WRITE,
+    HANDLE file = CreateFileW(wide(m_target->file).c_str(), GENERIC_READ | GENERIC_WRITE,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -339,9 +355,7 @@ Opened WindowsWriteSteps::openForRewrite(const Read &read) const
     return opened;
 }
 
-} // namespace
-
-Resolved platformWriteSteps(const FilePath &path, const AtomicWriteOptions &options)
+Resolved WriteSteps::resolve(const FilePath &path, const AtomicWriteOptions &options)
 {
     const QString shown = path.display();
     if (isDevicePath(shown))
@@ -361,7 +375,11 @@ Resolved platformWriteSteps(const FilePath &path, const AtomicWriteOptions &opti
         file = target;
         folder = folderOf(target);
     }
-    return {QString(), std::make_unique<WindowsWriteSteps>(file, folder, options)};
+    auto resolved = std::make_unique<Target>();
+    resolved->file = file;
+    resolved->folder = folder;
+    return {
+        QString(), std::unique_ptr<const WriteSteps>(new WriteSteps(std::move(resolved), options))};
 }
 
 } // namespace FileIo

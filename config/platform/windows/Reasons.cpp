@@ -14,17 +14,17 @@ QString reasonFor(unsigned long error)
 {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
-        return QStringLiteral("there is no such file");
+        return Reason::noSuchFile();
     case ERROR_PATH_NOT_FOUND:
-        return QStringLiteral("the folder does not exist");
+        return Reason::folderMissing();
     case ERROR_ACCESS_DENIED:
-        return QStringLiteral("permission denied");
+        return Reason::permissionDenied();
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
         return QStringLiteral("another program has the file open");
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return QStringLiteral("the disk is full");
+        return Reason::diskFull();
     case ERROR_WRITE_PROTECT:
         return QStringLiteral("the disk is write-protected");
     case ERROR_INVALID_NAME:
@@ -32,7 +32,7 @@ QString reasonFor(unsigned long error)
     case ERROR_DIRECTORY:
         return QStringLiteral("the path is not a valid file name");
     case ERROR_FILENAME_EXCED_RANGE:
-        return QStringLiteral("the path is too long");
+        return Reason::pathTooLong();
     case ERROR_NOT_READY:
         return QStringLiteral("the drive is not ready");
     case ERROR_BAD_NETPATH:
@@ -41,7 +41,7 @@ QString reasonFor(unsigned long error)
         return QStringLiteral("the network path cannot be reached");
     case ERROR_CRC:
     case ERROR_IO_DEVICE:
-        return QStringLiteral("the disk reported an input/output error");
+        return Reason::diskError();
     default:
         break;
     }
@@ -49,14 +49,10 @@ QString reasonFor(unsigned long error)
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, DWORD(error), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason = length ? QString::fromWCharArray(text, int(length)).trimmed() : QString();
+    const QString reason
+        = Reason::fromSystem(length ? QString::fromWCharArray(text, int(length)) : QString());
     LocalFree(text);
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    if (reason.isEmpty())
-        return QStringLiteral("Windows error %1").arg(error);
-    reason[0] = reason[0].toLower();
-    return reason;
+    return reason.isEmpty() ? QStringLiteral("Windows error %1").arg(error) : reason;
 }
 
 bool isDevicePath(const QString &path)

@@ -19,22 +19,25 @@ bool isKeyName(const QString &name)
 
 } // namespace
 
-RegistrySettingsStore::RegistrySettingsStore(const QString &base)
-    : m_base(base)
-{ }
-
-QString RegistrySettingsStore::keyOf(const QString &application, const QString &section) const
+QString RegistryStore::keyOf(
+    const QString &base, const QString &application, const QString &section)
 {
     if (!isKeyName(application) || !isKeyName(section))
         return {};
-    return m_base + QLatin1Char('\\') + application + QLatin1Char('\\') + section;
+    return base + QLatin1Char('\\') + application + QLatin1Char('\\') + section;
 }
 
-ReadResult<QString> RegistrySettingsStore::load(
+QString SettingsStore::defaultPlace()
+{
+    // The base key of the application-settings functions.
+    return QStringLiteral("Software\\VB and VBA Program Settings");
+}
+
+ReadResult<QString> SettingsStore::load(
     const QString &application, const QString &section, const QString &key) const
 {
     using Result = ReadResult<QString>;
-    const QString where = keyOf(application, section);
+    const QString where = RegistryStore::keyOf(m_place, application, section);
     if (where.isEmpty() || key.isEmpty() || key.contains(QChar(0)))
         return {};
     const std::wstring subkey = wide(where);
@@ -72,10 +75,10 @@ ReadResult<QString> RegistrySettingsStore::load(
     return Result::failure(QStringLiteral("%1 kept changing while it was read.").arg(shown));
 }
 
-WriteResult RegistrySettingsStore::save(
+WriteResult SettingsStore::save(
     const QString &application, const QString &section, const QString &key, const QString &value)
 {
-    const QString where = keyOf(application, section);
+    const QString where = RegistryStore::keyOf(m_place, application, section);
     if (where.isEmpty() || key.isEmpty() || key.contains(QChar(0))) {
         return unusableName(application, section, key, QStringLiteral("registry name"));
     }
@@ -105,11 +108,4 @@ WriteResult RegistrySettingsStore::save(
     if (status != ERROR_SUCCESS)
         return failed(reasonFor(status));
     return WriteResult::success();
-}
-
-std::unique_ptr<SettingsStore> userSettingsStore()
-{
-    // This user's store on Windows: the registry area of the
-    // application-settings functions, below HKEY_CURRENT_USER.
-    return std::make_unique<RegistrySettingsStore>();
 }

@@ -4,5 +4,5 @@
 
 std::unique_ptr<SettingsStore> makeTestStore(const QString &folder)
 {
-    return std::make_unique<FolderSettingsStore>(folder);
+    return std::make_unique<SettingsStore>(folder);
 }

@@ -9,21 +9,17 @@
 namespace {
 
 // Below a key of the tests' own, never the real one the sender reads.
-class ScratchRegistryStore : public RegistrySettingsStore
+class ScratchRegistryStore : public SettingsStore
 {
 public:
     explicit ScratchRegistryStore(const QString &base)
-        : RegistrySettingsStore(base)
-        , m_base(base)
+        : SettingsStore(base)
     { }
     ~ScratchRegistryStore() override
     {
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_base.toStdWString().c_str());
-        RegDeleteKeyW(HKEY_CURRENT_USER, m_base.toStdWString().c_str());
+        RegDeleteTreeW(HKEY_CURRENT_USER, place().toStdWString().c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, place().toStdWString().c_str());
     }
-
-private:
-    QString m_base;
 };
 
 } // namespace
