@@ -126,7 +126,7 @@ QByteArray findValue(const Unit *text, qsizetype size, qsizetype start, const Un
 
 // Where the new text goes: units [begin, end) are replaced by insert.
 template<typename Unit>
-struct Change
+struct Splice
 {
     bool needed = true;
     qsizetype begin = 0;
@@ -148,13 +148,13 @@ void append(Units<Unit> &to, const char *ascii)
 }
 
 template<typename Unit>
-Change<Unit> planChange(const Unit *text, qsizetype size, qsizetype start, bool fileIsEmpty,
+Splice<Unit> planSplice(const Unit *text, qsizetype size, qsizetype start, bool fileIsEmpty,
     const Units<Unit> &section, const Units<Unit> &key, const Units<Unit> &value)
 {
     const IniScanner<Unit> scanner(text, size, start);
     const auto match = scanner.find(
         section.data(), qsizetype(section.size()), key.data(), qsizetype(key.size()));
-    Change<Unit> change;
+    Splice<Unit> change;
     if (match.keyFound) {
         const auto &line = match.keyLine;
         if (match.equalsSign < 0) {
@@ -253,7 +253,7 @@ QByteArray encoded(const QByteArray &value)
     return blankEdge || quoted ? '"' + value + '"' : value;
 }
 
-QByteArray joined(const QByteArray &contents, const Change<uchar> &change)
+QByteArray joined(const QByteArray &contents, const Splice<uchar> &change)
 {
     QByteArray result;
     result.reserve(contents.size() - (change.end - change.begin) + qsizetype(change.insert.size()));
@@ -264,7 +264,7 @@ QByteArray joined(const QByteArray &contents, const Change<uchar> &change)
     return result;
 }
 
-QByteArray joined(const Utf16LeUnits &units, const Change<char16_t> &change)
+QByteArray joined(const Utf16LeUnits &units, const Splice<char16_t> &change)
 {
     QByteArray result = Utf16LeBom;
     result.reserve(
@@ -346,7 +346,7 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
         }
         const Utf16LeUnits units(contents);
         const auto change
-            = planChange(units.data(), units.size(), 0, false, sectionUnits, keyUnits, valueUnits);
+            = planSplice(units.data(), units.size(), 0, false, sectionUnits, keyUnits, valueUnits);
         edit.changed = change.needed;
         if (edit.changed)
             edit.contents = joined(units, change);
@@ -355,7 +355,7 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
 
     const qsizetype start = contents.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
     const auto change
-        = planChange(reinterpret_cast<const uchar *>(contents.constData()), contents.size(), start,
+        = planSplice(reinterpret_cast<const uchar *>(contents.constData()), contents.size(), start,
             contents.isEmpty(), toUnits(sectionName), toUnits(keyName), toUnits(written));
     edit.changed = change.needed;
     if (edit.changed)

@@ -178,7 +178,7 @@ Read WriteSteps::read(const Examined &examined, bool contentsWanted) const
     }
     ::close(fd);
     if (!read.busy && status != ReadStatus::Ok)
-        read.unread = reasonFor(status, error);
+        read.unread = readReason(status, error);
     return read;
 }
 
@@ -304,7 +304,7 @@ public:
         if (::fstat(m_fd, &st) != 0)
             return reasonFor(errno);
         const ReadStatus status = readOpenFile(m_fd, st.st_size, contents, maxSize, error);
-        return status == ReadStatus::Ok ? QString() : reasonFor(status, error);
+        return status == ReadStatus::Ok ? QString() : readReason(status, error);
     }
     QString writeAt(QByteArrayView data, qint64 offset) override
     {

@@ -170,7 +170,7 @@ Contents readRegularFile(const FilePath &path, qint64 maxSize, Links links)
     int error = 0;
     read.status = readRegularFile(path, read.bytes, maxSize, error, links);
     if (!read.ok())
-        read.unread = reasonFor(read.status, error);
+        read.unread = readReason(read.status, error);
     return read;
 }
 

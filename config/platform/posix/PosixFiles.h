@@ -15,7 +15,7 @@ namespace FileIo {
 // The system's error number in plain words ("the disk is full").
 QString reasonFor(int error);
 // Why a read did not give a file's contents, in plain words; "" for Ok.
-QString reasonFor(ReadStatus status, int error);
+QString readReason(ReadStatus status, int error);
 
 // Makes sure a folder is private to this user: created 0700 where missing,
 // closed to others (0700) where it is open to them; refused where it is a

@@ -38,7 +38,7 @@ QString reasonFor(int error)
     return Reason::fromSystem(QString::fromLocal8Bit(std::strerror(error)));
 }
 
-QString reasonFor(ReadStatus status, int error)
+QString readReason(ReadStatus status, int error)
 {
     return Reason::ofRead(status, QStringLiteral("it is not an ordinary file"),
         status == ReadStatus::Unreadable ? reasonFor(error) : QString());

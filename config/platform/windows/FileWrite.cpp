@@ -54,7 +54,7 @@ public:
         Identity ignored;
         DWORD error = 0;
         const ReadStatus status = readOpened(m_file.h, contents, maxSize, ignored, error);
-        return status == ReadStatus::Ok ? QString() : reasonFor(status, error);
+        return status == ReadStatus::Ok ? QString() : readReason(status, error);
     }
     QString writeAt(QByteArrayView data, qint64 offset) override
     {
@@ -209,7 +209,7 @@ Read WriteSteps::read(const Examined &examined, bool contentsWanted) const
             state->identity = Identity::of(info);
     }
     if (status != ReadStatus::Ok)
-        read.unread = reasonFor(status, error);
+        read.unread = readReason(status, error);
     return read;
 }
 

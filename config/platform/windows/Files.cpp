@@ -176,7 +176,7 @@ Contents readRegularFile(const FilePath &path, qint64 maxSize, Links links)
     if (read.ok())
         read.status = readOpened(opened->h, read.bytes, maxSize, ignored, error);
     if (!read.ok())
-        read.unread = reasonFor(read.status, error);
+        read.unread = readReason(read.status, error);
     return read;
 }
 

@@ -87,7 +87,7 @@ bool isDevicePath(const QString &path)
         && name[3] >= QLatin1Char('1') && name[3] <= QLatin1Char('9');
 }
 
-QString reasonFor(ReadStatus status, DWORD error)
+QString readReason(ReadStatus status, DWORD error)
 {
     return Reason::ofRead(status, QStringLiteral("it is a device, not an ordinary file"),
         status == ReadStatus::Unreadable ? reasonFor(error) : QString());

@@ -20,7 +20,7 @@ std::wstring wide(const QString &text);
 // A Windows error code (GetLastError, a registry status) in plain words.
 QString reasonFor(unsigned long error);
 // Why a read did not give a file's contents; "" for Ok.
-QString reasonFor(ReadStatus status, DWORD error);
+QString readReason(ReadStatus status, DWORD error);
 // A path that names a device rather than a file: CON, NUL, COM1, \\.\...
 bool isDevicePath(const QString &path);
 
