@@ -31,7 +31,7 @@ struct Contents
 // without end.
 Contents readRegularFile(const FilePath &path, qint64 maxSize, Links links = Links::Follow);
 
-// The words of the file layer (FileIo.cpp). Inside config/files a step that
+// The words of the file layer (Words.cpp). Inside config/files a step that
 // fails answers a reason: a fragment that completes a sentence, starting in
 // lower case ("the disk is full"). Only what leaves config/ carries
 // sentences, and only these compose them.

@@ -5,14 +5,11 @@
 #include "PosixFiles.h"
 #include "WriteSteps.h"
 
-#include <QCryptographicHash>
-
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
