@@ -129,6 +129,23 @@ int main(int argc, char **argv)
             static_cast<long long>(contents.size() / 1024));
         std::fflush(stdout);
     }
+    // A UTF-16 file is read where it lies too: one copy of it to read, two to
+    // write (the old contents and the new).
+    {
+        const QString path = dir.filePath("Zentaro-utf16.ini");
+        const QString text = QString::fromLatin1(generatedIni(10 << 20));
+        QByteArray contents("\xFF\xFE");
+        contents.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(contents);
+        file.close();
+        const long peakGet = peakKiB(tool, {"get", path, "Options", "AccountingScript"});
+        const long peakSet = peakKiB(tool, {"set", path, "Options", "AccountingScript", "peak"});
+        std::printf("\n| UTF-16LE file | peak get | peak set |\n|---|---|---|\n"
+                    "| %lld KiB | %+ld KiB | %+ld KiB |\n",
+            static_cast<long long>(contents.size() / 1024), peakGet - baseline, peakSet - baseline);
+    }
     std::printf("\nPeak memory is welcora-ini's maximum resident set less that of a run on a "
                 "missing file (%ld KiB).\n",
         baseline);
