@@ -455,7 +455,6 @@ void TestIniWriter::failuresLeaveFileAsItWas()
     WELCORA_VERIFY_SENTENCE(result.message);
     if (!path.isEmpty())
         QVERIFY2(result.message.contains(path), qPrintable(result.message));
-    WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(TestFiles::read(folder + "/Zentaro.ini"), contents);
     QCOMPARE(TestFiles::entries(folder), before);
 }

@@ -315,7 +315,6 @@ void TestSettingsStore::failedWriteKeepsOldValue()
         = store.WriteSetting("Welcora", section, "message", QString(100000, QLatin1Char('n')));
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
-    WELCORA_VERIFY_SENTENCE(result.message);
     QVERIFY2(result.message.contains(dir.filePath("config/Welcora/" + section)),
         qPrintable(result.message));
     WELCORA_VERIFY_SENTENCE(result.message);
