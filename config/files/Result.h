@@ -5,10 +5,11 @@
 
 #include <utility>
 
-// What every read and write that can fail answers. message is empty when it
-// went well; otherwise it says why not in plain words: a whole sentence for
-// the operator where the failure leaves the INI files and the store, the
-// reason that completes one ("the disk is full") inside them.
+// What every read and write of config/ that can fail answers to the rest of
+// the program. message is empty when it went well; otherwise it says why not
+// in one sentence the operator can read as it stands (composed in
+// files/Words.cpp and store/SettingsStore.cpp). Inside config/ a failure is a
+// reason, a fragment that completes such a sentence ("the disk is full").
 
 // A write (or any change): done, or why not.
 struct WriteResult
@@ -37,7 +38,7 @@ namespace FileIo {
 // The change a rewrite of a file makes: new contents, nothing to do, or why not.
 struct Change
 {
-    QString message; // why the change cannot be made; empty when it can
+    QString refused; // why the change cannot be made (a reason); empty when it can
     bool changed = false; // false when the file already says it
     QByteArray contents; // the new file, when changed
 };

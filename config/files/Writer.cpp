@@ -169,8 +169,8 @@ QString write(const FilePath &path, const std::function<Change(const QByteArray 
             read.seen = examined.seen;
         }
         const Change wanted = change(read.contents);
-        if (!wanted.message.isEmpty())
-            return wanted.message;
+        if (!wanted.refused.isEmpty())
+            return wanted.refused;
         if (!wanted.changed)
             return {};
         if (readFirst && beforeReplace())

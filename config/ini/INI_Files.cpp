@@ -51,11 +51,11 @@ WriteResult ReplaceIniValue(const FilePath &path, const QByteArray &section, con
     return rewrite(path, [&](const QByteArray &contents) {
         if (valueIn(contents, section, key) == expected)
             return withValue(contents, section, key, value);
-        FileIo::Change refused;
-        refused.message = QStringLiteral("%1 in [%2] was changed by another program meanwhile, "
+        FileIo::Change refusal;
+        refusal.refused = QStringLiteral("%1 in [%2] was changed by another program meanwhile, "
                                          "so it was left as it is")
                               .arg(QString::fromUtf8(key), QString::fromUtf8(section));
-        return refused;
+        return refusal;
     });
 }
 

@@ -307,11 +307,11 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
     FileIo::Change edit;
     const QByteArray sectionName = withoutSpaces(section);
     const QByteArray keyName = withoutSpaces(key);
-    edit.message = refusal(sectionName, keyName, value);
-    if (!edit.message.isEmpty())
+    edit.refused = refusal(sectionName, keyName, value);
+    if (!edit.refused.isEmpty())
         return edit;
     if (contents.startsWith(Utf16BeBom)) {
-        edit.message = QStringLiteral("the file is UTF-16 text with the high byte first, which "
+        edit.refused = QStringLiteral("the file is UTF-16 text with the high byte first, which "
                                       "Zentaro cannot read; it is left as it is");
         return edit;
     }
@@ -320,7 +320,7 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
     // quoted value: refuse what it could not read whole.
     const qsizetype limit = written.size() == value.size() ? MaxValueBytes : MaxValueBytes - 1;
     if (value.size() > limit) {
-        edit.message
+        edit.refused
             = QStringLiteral("the value is %1 bytes long, and Zentaro reads at most %2 "
                              "bytes of it%3")
                   .arg(value.size())
@@ -331,7 +331,7 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
 
     if (isUtf16Le(contents)) {
         if (contents.size() % 2 != 0) {
-            edit.message = QStringLiteral("the file is not valid UTF-16 text");
+            edit.refused = QStringLiteral("the file is not valid UTF-16 text");
             return edit;
         }
         Units<char16_t> sectionUnits;
@@ -339,7 +339,7 @@ FileIo::Change withValue(const QByteArray &contents, const QByteArray &section,
         Units<char16_t> valueUnits;
         if (!toUnits(sectionName, sectionUnits) || !toUnits(keyName, keyUnits)
             || !toUnits(written, valueUnits)) {
-            edit.message = QStringLiteral("the text is not valid %1, so it cannot be stored in "
+            edit.refused = QStringLiteral("the text is not valid %1, so it cannot be stored in "
                                           "this UTF-16 file")
                                .arg(SystemText::name());
             return edit;

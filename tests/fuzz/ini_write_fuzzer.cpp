@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const IniFuzzInput input(data, size);
     const FileIo::Change edit
         = INI_Files::withValue(input.contents, input.section, input.key, input.value);
-    if (!edit.message.isEmpty())
+    if (!edit.refused.isEmpty())
         return 0;
     const QByteArray after = edit.changed ? edit.contents : input.contents;
 
