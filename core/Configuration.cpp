@@ -75,6 +75,11 @@ Configuration::Configuration(SettingsStore &store, const BoxNames &names)
     , m_names(names)
 { }
 
+std::array<QString, 3> Configuration::databaseBoxNames() const
+{
+    return {m_names.dataSource, m_names.user, m_names.password};
+}
+
 QString Configuration::read(
     const StoreEntry &entry, const QString &boxName, QStringList &problems) const
 {
@@ -103,7 +108,7 @@ Configuration::Loaded Configuration::load() const
         loaded.message = stored;
     Settings &settings = loaded.settings;
     settings.iniFilePath = read(Store::IniFilePath, m_names.iniFilePath, problems);
-    const std::array<QString, 3> boxes {m_names.dataSource, m_names.user, m_names.password};
+    const std::array<QString, 3> boxes = databaseBoxNames();
     for (size_t i = 0; i < boxes.size(); ++i)
         settings.database[i] = read(ZentaroIni::Database[i].to, boxes[i], problems);
     settings.ispName = read(Store::IspName, m_names.ispName, problems);
@@ -157,7 +162,7 @@ Configuration::Discovery Configuration::discover(const QString &iniFilePath)
     QStringList errors;
     write(Store::IniFilePath, iniFilePath, m_names.iniFilePath, errors);
     const ReadResult<QByteArray> file = INI_Files::readIniFile(iniFilePath);
-    const std::array<QString, 3> boxes {m_names.dataSource, m_names.user, m_names.password};
+    const std::array<QString, 3> boxes = databaseBoxNames();
     for (size_t i = 0; i < boxes.size(); ++i) {
         const ZentaroEntry entry = ZentaroIni::Database[i].from;
         // Shown with replacement characters, a password would be saved wrongly.
@@ -234,7 +239,7 @@ Configuration::Saved Configuration::save(const Plan &plan, const Settings &setti
 {
     QStringList errors;
     QStringList saved;
-    const std::array<QString, 3> boxes {m_names.dataSource, m_names.user, m_names.password};
+    const std::array<QString, 3> boxes = databaseBoxNames();
     for (size_t i = 0; i < boxes.size(); ++i) {
         if (write(ZentaroIni::Database[i].to, settings.database[i], boxes[i], errors))
             saved.append(operatorName(boxes[i]));

@@ -110,6 +110,8 @@ public:
     Saved save(const Plan &plan, const Settings &settings);
 
 private:
+    // The User DB boxes' names, in ZentaroIni::Database's order.
+    std::array<QString, 3> databaseBoxNames() const;
     QString read(const StoreEntry &entry, const QString &boxName, QStringList &problems) const;
     bool write(
         const StoreEntry &entry, const QString &value, const QString &boxName, QStringList &errors);
