@@ -46,11 +46,11 @@ void ConnectionCheck::run()
     const QString &password = settings.database[2];
     PasswordBox *passwordBox = m_page.passwordBox();
     const QString passwordName = passwordBox->accessibleName();
-    const QString notTried = ConnectionReport::whyNotTried(dataSource, password,
+    const ConnectionReport::NotTried notTried = ConnectionReport::whyNotTried(dataSource, password,
         passwordBox->isAsking(), m_page.dataSourceBox()->accessibleName(), passwordName);
-    if (!notTried.isEmpty()) {
-        Boxes::show(m_window, QMessageBox::Warning, notTried);
-        if (!dataSource.isEmpty())
+    if (!notTried.text.isEmpty()) {
+        Boxes::show(m_window, QMessageBox::Warning, notTried.text);
+        if (notTried.passwordWanted)
             passwordBox->setFocus();
         return;
     }

@@ -12,6 +12,11 @@ MessagePage::MessagePage(Configuration &configuration, TemplateBox *message, QWi
     , m_window(window)
 { }
 
+void MessagePage::show(const QString &message)
+{
+    m_message->setTemplate(message);
+}
+
 void MessagePage::test()
 {
     // Shown as it stands: the sender fills the placeholders, not this program.
@@ -21,7 +26,7 @@ void MessagePage::test()
 void MessagePage::reload()
 {
     const Configuration::Reloaded reloaded = m_configuration.reloadMessage();
-    m_message->setTemplate(reloaded.message);
+    show(reloaded.message);
     Boxes::show(m_window, QMessageBox::Critical, reloaded.problems);
 }
 

@@ -15,6 +15,9 @@ class MessagePage : public QObject
 public:
     MessagePage(Configuration &configuration, TemplateBox *message, QWidget *window);
 
+    // Shows a stored template in the box.
+    void show(const QString &message);
+
     void test();
     void reload();
     void save();

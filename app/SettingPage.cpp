@@ -13,22 +13,17 @@ SettingPage::SettingPage(Configuration &configuration, FileDialog *fileDialog, Q
     , m_window(window)
     , m_programFolder(FileIo::programFolder())
     , m_iniFilePath(window->findChild<QLineEdit *>(QStringLiteral("IniFilePath")))
-    , m_dataSource(window->findChild<QLineEdit *>(QStringLiteral("Text6")))
-    , m_user(window->findChild<QLineEdit *>(QStringLiteral("Text7")))
     , m_password(window->findChild<PasswordBox *>(QStringLiteral("Text8")))
+    , m_database {window->findChild<QLineEdit *>(QStringLiteral("Text6")),
+          window->findChild<QLineEdit *>(QStringLiteral("Text7")), m_password}
     , m_ispName(window->findChild<QLineEdit *>(QStringLiteral("Text9")))
 { }
-
-std::array<QLineEdit *, 3> SettingPage::databaseBoxes() const
-{
-    return {m_dataSource, m_user, m_password};
-}
 
 void SettingPage::show(const Settings &settings)
 {
     m_iniFilePath->setText(settings.iniFilePath);
     for (size_t i = 0; i < settings.database.size(); ++i)
-        databaseBoxes()[i]->setText(settings.database[i]);
+        m_database[i]->setText(settings.database[i]);
     m_ispName->setText(settings.ispName);
 }
 
@@ -37,7 +32,7 @@ Settings SettingPage::settings() const
     Settings settings;
     settings.iniFilePath = m_iniFilePath->text();
     for (size_t i = 0; i < settings.database.size(); ++i)
-        settings.database[i] = databaseBoxes()[i]->text();
+        settings.database[i] = m_database[i]->text();
     settings.ispName = m_ispName->text();
     return settings;
 }
@@ -56,7 +51,7 @@ void SettingPage::discover()
 {
     const Configuration::Discovery found = m_configuration.discover(m_iniFilePath->text());
     for (size_t i = 0; i < found.database.size(); ++i)
-        databaseBoxes()[i]->setText(found.database[i]);
+        m_database[i]->setText(found.database[i]);
     Boxes::show(m_window, QMessageBox::Critical, found.errors);
     Boxes::show(m_window, QMessageBox::Warning, found.unread);
     if (!found.passwordRequest.isEmpty()) {

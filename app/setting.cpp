@@ -263,7 +263,7 @@ void setting::load()
 {
     const Configuration::Loaded loaded = m_configuration->load();
     if (loaded.message)
-        findChild<TemplateBox *>(QStringLiteral("message"))->setTemplate(*loaded.message);
+        m_messagePage->show(*loaded.message);
     m_settingPage->show(loaded.settings);
     // Told once the window is up: its boxes show what a first start would.
     if (!loaded.problems.isEmpty())

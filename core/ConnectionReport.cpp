@@ -57,20 +57,23 @@ QString inPlainWords(const UserDatabase::Outcome &outcome, bool passwordEmpty,
 
 } // namespace
 
-QString whyNotTried(const QString &dataSource, const QString &password, bool askingForPassword,
+NotTried whyNotTried(const QString &dataSource, const QString &password, bool askingForPassword,
     const QString &dataSourceBox, const QString &passwordBox)
 {
     if (dataSource.isEmpty())
-        return QStringLiteral("The \"%1\" box is empty: type the name of the data source the "
-                              "sender uses (Discover copies it from Zentaro.ini), then test again.")
-            .arg(dataSourceBox);
+        return {QStringLiteral("The \"%1\" box is empty: type the name of the data source the "
+                               "sender uses (Discover copies it from Zentaro.ini), then test "
+                               "again.")
+                    .arg(dataSourceBox),
+            false};
     // The database is not troubled with a password that is known to be missing.
     if (password == QLatin1String(ZentaroIni::HiddenPassword)
         || (password.isEmpty() && askingForPassword))
-        return QStringLiteral("Zentaro.ini does not show the password (it holds \"+@\" in its "
-                              "place): type the password in the \"%1\" box, then test again. No "
-                              "connection was tried.")
-            .arg(passwordBox);
+        return {QStringLiteral("Zentaro.ini does not show the password (it holds \"+@\" in its "
+                               "place): type the password in the \"%1\" box, then test again. "
+                               "No connection was tried.")
+                    .arg(passwordBox),
+            true};
     return {};
 }
 

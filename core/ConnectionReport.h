@@ -17,9 +17,16 @@ constexpr int LoginTimeoutSeconds = 10;
 // a margin for a driver that keeps it.
 constexpr int DeadlineMilliseconds = (LoginTimeoutSeconds + 2) * 1000;
 
-// Why no connection is tried with these values: "" when one is.
-// askingForPassword: Discover found no password in Zentaro.ini and asked for it.
-QString whyNotTried(const QString &dataSource, const QString &password, bool askingForPassword,
+// Why no connection is tried with these values ("" when one is), and
+// whether it is the password that is wanted (the operator is taken to its
+// box). askingForPassword: Discover found no password in Zentaro.ini and
+// asked for it.
+struct NotTried
+{
+    QString text;
+    bool passwordWanted = false;
+};
+NotTried whyNotTried(const QString &dataSource, const QString &password, bool askingForPassword,
     const QString &dataSourceBox, const QString &passwordBox);
 
 // What the operator reads while the attempt is under way.

@@ -327,11 +327,20 @@ void TestConfiguration::connectionNotTried()
     // or a password Zentaro.ini does not show.
     const auto notTried = [](const QString &dataSource, const QString &password, bool asking) {
         return ConnectionReport::whyNotTried(
-            dataSource, password, asking, Names.dataSource, Names.password);
+            dataSource, password, asking, Names.dataSource, Names.password)
+            .text;
+    };
+    const auto wantsPassword = [](const QString &dataSource, const QString &password) {
+        return ConnectionReport::whyNotTried(
+            dataSource, password, false, Names.dataSource, Names.password)
+            .passwordWanted;
     };
     QVERIFY(notTried("", "x", false).startsWith("The \"User DB Data Source:\" box is empty"));
     QVERIFY(notTried("zen", "+@", false).endsWith("No connection was tried."));
     QVERIFY(notTried("zen", "", true).endsWith("No connection was tried."));
+    // The operator is taken to the box that wants a value.
+    QVERIFY(!wantsPassword("", "+@"));
+    QVERIFY(wantsPassword("zen", "+@"));
     // An empty password is one the data source may take.
     QCOMPARE(notTried("zen", "", false), QString());
 }

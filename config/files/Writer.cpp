@@ -194,8 +194,13 @@ QString write(const FilePath &path, const std::function<Change(const QByteArray 
                           "writing it); try again");
 }
 
-WriteResult written(const FilePath &path, const QString &unwritten)
+// The write, answered in a sentence ('path' names the file in it).
+WriteResult written(const FilePath &path, const std::function<Change(const QByteArray &)> &change,
+    bool readFirst, const AtomicWriteOptions &options)
 {
+    if (path.isEmpty())
+        return writeFailure(path, QString());
+    const QString unwritten = write(path, change, readFirst, options);
     return unwritten.isEmpty() ? WriteResult::success() : writeFailure(path, unwritten);
 }
 
@@ -205,20 +210,16 @@ WriteResult rewriteFile(const FilePath &path,
     const std::function<Change(const QByteArray &current)> &change,
     const AtomicWriteOptions &options)
 {
-    if (path.isEmpty())
-        return writeFailure(path, QString());
-    return written(path, write(path, change, true, options));
+    return written(path, change, true, options);
 }
 
 WriteResult writeAtomically(
     const FilePath &path, const QByteArray &contents, const AtomicWriteOptions &options)
 {
-    if (path.isEmpty())
-        return writeFailure(path, QString());
     const auto replaced = [&contents](const QByteArray &) {
         return Change {QString(), true, contents};
     };
-    return written(path, write(path, replaced, false, options));
+    return written(path, replaced, false, options);
 }
 
 void setBeforeReplaceHook(std::function<void()> hook)
