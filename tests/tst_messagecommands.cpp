@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,8 @@ private slots:
     void testShowsTemplateAsItStands();
     void saveWritesCrLf_data();
     void saveWritesCrLf();
+    void oversizedTemplateIsRefused_data();
+    void oversizedTemplateIsRefused();
     void emptiedTemplate();
     void reloadReplacesUnconditionally_data();
     void reloadReplacesUnconditionally();
@@ -206,6 +209,37 @@ void TestMessageCommands::saveWritesCrLf()
         if (entry.key != Store::Message.key)
             QCOMPARE(m_fixture->store().ReadSetting(entry), QString());
     }
+}
+
+void TestMessageCommands::oversizedTemplateIsRefused_data()
+{
+    saveButtonAndMenuRows();
+}
+
+void TestMessageCommands::oversizedTemplateIsRefused()
+{
+    // The store loads nothing over 1 MB: a larger template must be refused
+    // when saved, or every later start would lose the one stored before.
+    QFETCH(bool, useMenu);
+    QVERIFY(m_fixture->store().WriteSetting(Store::Message, "Dear %username%\r\n").ok());
+    m_fixture->open();
+    m_fixture->showTab(0);
+    // Over 1 MB in UTF-8 and in UTF-16 alike, pasted as an operator would.
+    QString pasted;
+    for (int line = 0; pasted.size() <= 1024 * 1024; ++line)
+        pasted += QString("Line %1 of a template pasted by mistake\n").arg(line);
+    QApplication::clipboard()->setText(pasted);
+    message()->selectAll();
+    QTest::keyClick(message(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(message()->toPlainText().size(), pasted.size());
+    const ModalBox box = readModal([&] { m_fixture->run("savebtn", "svconf", useMenu); });
+    QVERIFY(box.shown);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.contains("larger than 1 MB"), qPrintable(box.text));
+    QCOMPARE(storedTemplate(), QString("Dear %username%\r\n"));
+    // The next start shows the template stored before, and no box.
+    QVERIFY(!readModal([&] { m_fixture->open(); }).shown);
+    QCOMPARE(message()->toPlainText(), QString("Dear %username%\n"));
 }
 
 void TestMessageCommands::emptiedTemplate()

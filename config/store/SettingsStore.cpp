@@ -19,6 +19,30 @@ ReadResult<QString> SettingsStore::tooLarge(const QString &where)
             .arg(MaxSettingBytes / (1024 * 1024)));
 }
 
+WriteResult SettingsStore::notSaved(const QString &where, const QString &reason)
+{
+    return WriteResult::failure(QStringLiteral("Could not save %1: %2.").arg(where, reason));
+}
+
+QString SettingsStore::tooLargeToSave()
+{
+    return QStringLiteral("the text is larger than %1 MB, more than any setting holds, so the "
+                          "value saved before stays")
+        .arg(MaxSettingBytes / (1024 * 1024));
+}
+
+WriteResult SettingsStore::nowhereToSave()
+{
+    return WriteResult::failure(
+        QStringLiteral("Could not save settings: there is no configuration folder (neither "
+                       "XDG_CONFIG_HOME nor HOME is set)."));
+}
+
+ReadResult<QString> SettingsStore::notText(const QString &where, const QString &kind)
+{
+    return ReadResult<QString>::failure(QStringLiteral("%1 is not %2.").arg(where, kind));
+}
+
 ReadResult<QString> SettingsStore::unreadable(const QString &where, const QString &reason)
 {
     return ReadResult<QString>::failure(

@@ -81,6 +81,15 @@ private:
     // as the operator would find it (a file, a registry value).
     static ReadResult<QString> tooLarge(const QString &where);
     static ReadResult<QString> unreadable(const QString &where, const QString &reason);
+    // A value that is not text of the store's kind ("UTF-8 text").
+    static ReadResult<QString> notText(const QString &where, const QString &kind);
+    // "Could not save <where>: <reason>."
+    static WriteResult notSaved(const QString &where, const QString &reason);
+    // The reason for a value too large to keep. It is checked before
+    // anything is written, so the value stored before stays.
+    static QString tooLargeToSave();
+    // There is no place for the store at all.
+    static WriteResult nowhereToSave();
     // A name that cannot be a 'what' ("file name", "registry name").
     static WriteResult unusableName(const QString &application, const QString &section,
         const QString &key, const QString &what);

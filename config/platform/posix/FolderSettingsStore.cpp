@@ -27,7 +27,7 @@ QString FolderStore::pathOf(
 
 QString SettingsStore::defaultPlace()
 {
-    return FileIo::userFolder("XDG_CONFIG_HOME", ".config");
+    return QFile::decodeName(FileIo::userFolder("XDG_CONFIG_HOME", ".config"));
 }
 
 ReadResult<QString> SettingsStore::load(
@@ -48,7 +48,7 @@ ReadResult<QString> SettingsStore::load(
         return unreadable(shown, file.unread);
     std::optional<QString> value = SystemText::fromUtf8(file.bytes);
     if (!value)
-        return Result::failure(QStringLiteral("%1 is not UTF-8 text.").arg(shown));
+        return notText(shown, QStringLiteral("UTF-8 text"));
     return Result::success(*value);
 }
 
@@ -59,22 +59,19 @@ WriteResult SettingsStore::save(
     if (path.isEmpty()) {
         return unusableName(application, section, key, QStringLiteral("file name"));
     }
+    const QByteArray bytes = value.toUtf8();
+    if (bytes.size() > MaxSettingBytes)
+        return notSaved(QStringLiteral("\"%1\"").arg(path), tooLargeToSave());
     if (m_place.isEmpty())
-        return WriteResult::failure(
-            QStringLiteral("Could not save settings: there is no configuration folder (neither "
-                           "XDG_CONFIG_HOME nor HOME is set)."));
-    if (WriteResult made = FileIo::createPrivateFolders(m_place); !made.ok())
+        return nowhereToSave();
+    const QString folder = m_place + QLatin1Char('/') + application + QLatin1Char('/') + section;
+    if (WriteResult made = FileIo::createPrivateFolders(folder); !made.ok())
         return made;
-    for (const QString &folder : {m_place + QLatin1Char('/') + application,
-             m_place + QLatin1Char('/') + application + QLatin1Char('/') + section}) {
-        if (WriteResult made = FileIo::securePrivateFolder(folder); !made.ok())
-            return made;
-    }
     FileIo::AtomicWriteOptions options;
     options.ownerOnly = true;
     options.followLinks = false;
     // The store's files are ours: a value is replaced (and its file made 0600
     // again) whatever its permission bits say.
     options.respectFilePermissions = false;
-    return FileIo::writeAtomically(path, value.toUtf8(), options);
+    return FileIo::writeAtomically(path, bytes, options);
 }

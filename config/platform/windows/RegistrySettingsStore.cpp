@@ -54,7 +54,7 @@ ReadResult<QString> SettingsStore::load(
         if (status != ERROR_SUCCESS)
             return unreadable(shown, reasonFor(status));
         if (type != REG_SZ)
-            return Result::failure(QStringLiteral("%1 is not text (REG_SZ).").arg(shown));
+            return notText(shown, QStringLiteral("text (REG_SZ)"));
         if (size > MaxSettingBytes + sizeof(wchar_t)) // the text and its terminator
             return tooLarge(shown);
         std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
@@ -72,7 +72,7 @@ ReadResult<QString> SettingsStore::load(
             value.pop_back(); // the terminator (or terminators) of REG_SZ
         return Result::success(QString::fromStdWString(value));
     }
-    return Result::failure(QStringLiteral("%1 kept changing while it was read.").arg(shown));
+    return unreadable(shown, QStringLiteral("it kept changing while it was read"));
 }
 
 WriteResult SettingsStore::save(
@@ -82,19 +82,15 @@ WriteResult SettingsStore::save(
     if (where.isEmpty() || key.isEmpty() || key.contains(QChar(0))) {
         return unusableName(application, section, key, QStringLiteral("registry name"));
     }
-    const QString shown = QStringLiteral("HKEY_CURRENT_USER\\%1").arg(where);
-    auto failed = [&](const QString &reason) {
-        return WriteResult::failure(
-            QStringLiteral("Could not write the value \"%1\" of \"%2\": %3.")
-                .arg(key, shown, reason));
-    };
+    const QString shown
+        = QStringLiteral("the value \"%1\" of \"HKEY_CURRENT_USER\\%2\"").arg(key, where);
+    auto failed = [&](const QString &reason) { return notSaved(shown, reason); };
     // REG_SZ ends at the first NUL: the sender would read less than was saved.
     if (value.contains(QChar(0)))
         return failed(QStringLiteral("the text holds a NUL character, which a registry text "
                                      "value cannot carry"));
     if (qint64(value.size()) * qint64(sizeof(wchar_t)) > MaxSettingBytes)
-        return failed(
-            QStringLiteral("the text is larger than %1 MB").arg(MaxSettingBytes / (1024 * 1024)));
+        return failed(tooLargeToSave());
     HKEY opened = nullptr;
     LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, wide(where).c_str(), 0, nullptr,
         REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &opened, nullptr);
