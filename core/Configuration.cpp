@@ -21,23 +21,6 @@ QString lines(const QStringList &lines)
     return lines.join(QLatin1Char('\n'));
 }
 
-// A command line read from Zentaro.ini, for the operator to read: bytes that
-// are not valid text are shown as \xNN, never as replacement characters.
-QString shownCommand(const QByteArray &line)
-{
-    if (const std::optional<QString> text = SystemText::decode(line))
-        return *text;
-    QString shown;
-    for (const char c : line) {
-        const auto byte = uchar(c);
-        if (byte >= 0x20 && byte < 0x7F)
-            shown += QLatin1Char(c);
-        else
-            shown += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
-    }
-    return shown;
-}
-
 // Zentaro runs the line it was given for every accounting event: a sender
 // that is not there fails each time, far from this window.
 QString senderMissing(const QString &sender)
@@ -165,16 +148,22 @@ Configuration::Discovery Configuration::discover(const QString &iniFilePath)
     const std::array<QString, 3> boxes = databaseBoxNames();
     for (size_t i = 0; i < boxes.size(); ++i) {
         const ZentaroEntry entry = ZentaroIni::Database[i].from;
-        // Shown with replacement characters, a password would be saved wrongly.
-        const std::optional<QString> value
-            = SystemText::decode(INI_Files::valueIn(file.value, entry.section, entry.key));
+        // Shown with replacement characters, or with '?' where the system's
+        // text has no such character, a password would be saved wrongly.
+        const std::optional<QByteArray> text
+            = INI_Files::heldValueIn(file.value, entry.section, entry.key).text();
+        const std::optional<QString> value = text ? SystemText::decode(*text) : std::nullopt;
         found.database[i] = value.value_or(QString());
         if (!value) {
             errors.append(
-                QStringLiteral("The value of %1 in \"%2\" is not %3 text (it may be "
-                               "in another encoding), so the \"%4\" box was left "
+                QStringLiteral("The value of %1 in \"%2\" %3, so the \"%4\" box was left "
                                "empty rather than show it wrongly.")
-                    .arg(QLatin1String(entry.key), iniFilePath, SystemText::name(), boxes[i]));
+                    .arg(QLatin1String(entry.key), iniFilePath,
+                        text ? QStringLiteral("is not %1 text (it may be in another encoding)")
+                                   .arg(SystemText::name())
+                             : QStringLiteral("holds characters that %1 cannot hold")
+                                   .arg(SystemText::name()),
+                        boxes[i]));
         }
     }
     found.errors = lines(errors);
@@ -221,9 +210,12 @@ Configuration::Plan Configuration::planSave(
     // Zentaro runs one command for every accounting event: another program's
     // is replaced only when the operator says so, before anything is stored.
     // A file that cannot be read asks nothing; its write says why.
+    // The line as the file holds it: one the system's text cannot hold is
+    // still another program's command.
     const ZentaroEntry script = ZentaroIni::AccountingScript;
-    plan.runsNow = INI_Files::ReadIniValue(plan.iniFile, script.section, script.key);
-    const std::optional<QString> text = SystemText::decode(plan.runsNow);
+    plan.runsNow = INI_Files::heldValueIn(
+        INI_Files::readIniFile(plan.iniFile).value, script.section, script.key);
+    const std::optional<QString> text = plan.runsNow.characters();
     if (plan.runsNow.isEmpty() || (text && AccountingCommand::isSenders(*text)))
         return plan;
     plan.question
@@ -231,7 +223,7 @@ Configuration::Plan Configuration::planSave(
                          "Configuration would replace it with the sender's:\n%2\n\nZentaro runs "
                          "only one such command, so the one it runs now would no longer run. "
                          "Replace it?")
-              .arg(shownCommand(plan.runsNow), plan.command.line);
+              .arg(plan.runsNow.shown(), plan.command.line);
     return plan;
 }
 

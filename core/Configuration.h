@@ -2,6 +2,7 @@
 
 #include "AccountingCommand.h"
 #include "FileIo.h"
+#include "IniText.h"
 #include "StoreEntries.h"
 
 #include <QByteArray>
@@ -95,7 +96,7 @@ public:
         AccountingCommand command;
         std::optional<QByteArray> line; // the line in the file's text, when it can be written
         QString notWritten; // why it cannot be
-        QByteArray runsNow; // what the line holds now, as it was read
+        INI_Files::HeldValue runsNow; // what the line holds now, as it was read
         QString question; // asked before anything is stored; "" when none is
     };
     Plan planSave(const QString &iniFilePath, const FilePath &programFolder) const;

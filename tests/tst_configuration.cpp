@@ -174,6 +174,18 @@ void TestConfiguration::planSave_data()
         << "@" << true << QString();
     QTest::newRow("a file that cannot be read asks nothing") << QByteArray("-") << "@"
                                                              << "@" << false << QString();
+    // A UTF-16 file may hold characters the system's 8-bit text cannot
+    // (Cyrillic in the code pages 1252 and 1256): still another program's
+    // command, shown as the file holds it.
+    QTest::newRow("another program's command in UTF-16") << TestFiles::utf16le(QString::fromUtf8(
+        "[Options]\r\nAccountingScript=C:\\\u0431\u0438\u043b\u043b\u0438\u043d\u0433\\hook.exe "
+        "$user\r\n")) << "@"
+                                                         << "@" << true << QString();
+    QTest::newRow("the sender in a UTF-16 file, in a folder of any script") << TestFiles::utf16le(
+        QString::fromUtf8("[Options]\r\nAccountingScript=\"C:\\\u041f\u0440\u043e\u0433"
+                          "\\kovrapost\"  $type $user $nas\r\n")) << "@"
+                                                                            << "@" << false
+                                                                            << QString();
     QTest::newRow("no path") << QByteArray("-") << QString() << "@" << false
                              << "Zentaro.ini was not changed: the \"Zentaro.ini Path:\" box is "
                                 "empty.";
@@ -204,11 +216,15 @@ void TestConfiguration::planSave()
         QCOMPARE(*plan.line, native(senderLine()));
     QCOMPARE(!plan.question.isEmpty(), asks);
     if (asks) {
-        // It names the command Zentaro runs now and the one it would run.
-        const QByteArray runsNow = file.mid(file.indexOf('=') + 1).chopped(2);
-        QCOMPARE(plan.runsNow, runsNow);
-        QVERIFY2(plan.question.contains(QString::fromLatin1(runsNow))
-                && plan.question.contains(senderLine()),
+        // It names the command Zentaro runs now, as the file holds it, and
+        // the one it would run.
+        const QString contents = file.startsWith("\xFF\xFE")
+            ? QString::fromUtf16(
+                reinterpret_cast<const char16_t *>(file.constData() + 2), (file.size() - 2) / 2)
+            : QString::fromLatin1(file);
+        const QString runsNow = contents.mid(contents.indexOf('=') + 1).chopped(2);
+        QCOMPARE(plan.runsNow.shown(), runsNow);
+        QVERIFY2(plan.question.contains(runsNow) && plan.question.contains(senderLine()),
             qPrintable(plan.question));
     }
     // Nothing is stored or written before the operator has answered.
@@ -221,30 +237,42 @@ void TestConfiguration::planSave()
 void TestConfiguration::save_data()
 {
     QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("utf16"); // Zentaro.ini is UTF-16 and its command Cyrillic
     QTest::addColumn<QString>("errors"); // what the errors hold; "" for none
     QTest::addColumn<bool>("written");
     QTest::addColumn<bool>("senderThere");
 
-    QTest::newRow("all saved") << QString() << QString() << true << true;
-    QTest::newRow("the sender is not there") << "no sender" << QString() << true << false;
+    const QString changed
+        = "AccountingScript in [Options] was changed by another program meanwhile";
+    QTest::newRow("all saved") << QString() << false << QString() << true << true;
+    QTest::newRow("the sender is not there") << "no sender" << false << QString() << true << false;
     QTest::newRow("Zentaro.ini is a folder")
-        << "folder"
-        << "Zentaro.ini was not changed. Could not write \"@\": it is a folder" << false << true;
+        << "folder" << false << "Zentaro.ini was not changed. Could not write \"@\": it is a folder"
+        << false << true;
     QTest::newRow("the line changed while the operator was asked")
-        << "changed"
-        << "AccountingScript in [Options] was changed by another program meanwhile" << false
-        << true;
+        << "changed" << false << changed << false << true;
+    // What the file holds is compared, not what the system's text makes of
+    // it: two commands the code page cannot hold are still two commands.
+    QTest::newRow("a UTF-16 line replaced") << QString() << true << QString() << true << true;
+    QTest::newRow("a UTF-16 line changed while the operator was asked")
+        << "changed" << true << changed << false << true;
 }
 
 void TestConfiguration::save()
 {
     QFETCH(QString, obstacle);
+    QFETCH(bool, utf16);
     QFETCH(QString, errors);
     QFETCH(bool, written);
     QFETCH(bool, senderThere);
-    const QByteArray before = "[Options]\r\nAccountingScript=/opt/hook.sh\r\n";
+    const auto inFile = [utf16](const QString &line) {
+        const QString contents = "[Options]\r\nAccountingScript=" + line + "\r\n";
+        return utf16 ? TestFiles::utf16le(contents) : native(contents);
+    };
+    const QString hook
+        = QString::fromUtf8(utf16 ? "C:\\\u0445\u0443\u043a\\hook.exe" : "/opt/hook.sh");
     QString path = zentaroIni();
-    TestFiles::write(path, before);
+    TestFiles::write(path, inFile(hook));
     if (obstacle == "folder") {
         path = m_dir->filePath("zentaro");
     } else if (obstacle == "no sender") {
@@ -252,7 +280,7 @@ void TestConfiguration::save()
     }
     const Configuration::Plan plan = m_configuration->planSave(path, FilePath(programFolder()));
     if (obstacle == "changed")
-        TestFiles::write(path, "[Options]\r\nAccountingScript=/opt/other.sh\r\n");
+        TestFiles::write(path, inFile(QString(hook).replace("hook", "other")));
     const QByteArray file = TestFiles::read(zentaroIni());
 
     Settings settings;
@@ -273,8 +301,7 @@ void TestConfiguration::save()
     QCOMPARE(stored(Store::LoginUser), QString("radius"));
     QCOMPARE(stored(Store::LoginPassword), QString("secret"));
     QCOMPARE(stored(Store::IspName), QString("Example Net"));
-    QCOMPARE(TestFiles::read(zentaroIni()),
-        written ? "[Options]\r\nAccountingScript=" + native(senderLine()) + "\r\n" : file);
+    QCOMPARE(TestFiles::read(zentaroIni()), written ? inFile(senderLine()) : file);
     QCOMPARE(report.senderMissing.isEmpty(), !written || senderThere);
     if (!report.senderMissing.isEmpty())
         QVERIFY2(report.senderMissing.contains("there is no such file"),

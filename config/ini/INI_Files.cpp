@@ -1,6 +1,7 @@
 #include "INI_Files.h"
 
 #include "FileAccess.h"
+#include "SystemText.h"
 
 namespace INI_Files {
 
@@ -9,9 +10,11 @@ QByteArray ReadIniValue(const FilePath &path, const QByteArray &section, const Q
     return valueIn(readIniFile(path).value, section, key); // unreadable reads as ""
 }
 
-ReadResult<QByteArray> readIniFile(const FilePath &path)
+ReadResult<QByteArray> readIniFile(const FilePath &path, Missing missing)
 {
     FileIo::Contents file = FileIo::readRegularFile(path, FileIo::MaxFileBytes);
+    if (file.status == FileIo::ReadStatus::Missing && missing == Missing::IsEmpty)
+        return ReadResult<QByteArray>::success({});
     if (!file.ok())
         return ReadResult<QByteArray>::failure(FileIo::readFailure(path, file.unread));
     return ReadResult<QByteArray>::success(std::move(file.bytes));
@@ -21,7 +24,7 @@ FilePath backupFolder()
 {
     // Per user, beside the program's other state.
     const FilePath state = FileIo::stateFolder();
-    return FilePath(state.isEmpty() ? QString() : state.display() + QStringLiteral("/backups"));
+    return state.isEmpty() ? state : state.inside(QStringLiteral("backups"));
 }
 
 namespace {
@@ -44,17 +47,17 @@ WriteResult WriteIniValue(
 }
 
 WriteResult ReplaceIniValue(const FilePath &path, const QByteArray &section, const QByteArray &key,
-    const QByteArray &value, const QByteArray &expected)
+    const QByteArray &value, const HeldValue &expected)
 {
     // Checked on every read of the write loop, so a change made between any
     // read and the replacement is seen too.
     return rewrite(path, [&](const QByteArray &contents) {
-        if (valueIn(contents, section, key) == expected)
+        if (heldValueIn(contents, section, key) == expected)
             return withValue(contents, section, key, value);
         FileIo::Change refusal;
         refusal.refused = QStringLiteral("%1 in [%2] was changed by another program meanwhile, "
                                          "so it was left as it is")
-                              .arg(QString::fromUtf8(key), QString::fromUtf8(section));
+                              .arg(SystemText::shown(key), SystemText::shown(section));
         return refusal;
     });
 }

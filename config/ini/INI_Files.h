@@ -24,18 +24,21 @@ QByteArray ReadIniValue(const FilePath &path, const QByteArray &section, const Q
 WriteResult WriteIniValue(const FilePath &path, const QByteArray &section, const QByteArray &key,
     const QByteArray &value);
 
-// As WriteIniValue, but only while key in section still reads as expected
-// (what the operator was shown before deciding): a value that another
-// program has written since is left as it is, and the write refused.
+// As WriteIniValue, but only while the file still holds expected as key in
+// section (what the operator was shown before deciding): a value that
+// another program has written since is left as it is, and the write refused.
 WriteResult ReplaceIniValue(const FilePath &path, const QByteArray &section, const QByteArray &key,
-    const QByteArray &value, const QByteArray &expected);
+    const QByteArray &value, const HeldValue &expected);
 
 // Where backup copies of files rewritten in place are kept while they are
 // rewritten: FileIo::stateFolder()/backups.
 FilePath backupFolder();
 
-// The whole file, for several lookups with valueIn, or why it cannot be read
-// (a missing file included).
-ReadResult<QByteArray> readIniFile(const FilePath &path);
+// Whether a file that is not there is a failure to read, or reads as a file
+// that holds nothing (as the host's reader takes it).
+enum class Missing { Fails, IsEmpty };
+
+// The whole file, for several lookups with valueIn, or why it cannot be read.
+ReadResult<QByteArray> readIniFile(const FilePath &path, Missing missing = Missing::Fails);
 
 } // namespace INI_Files

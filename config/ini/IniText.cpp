@@ -96,22 +96,19 @@ private:
     Units<char16_t> m_copy;
 };
 
-QByteArray valueBytes(const uchar *text, qsizetype size)
+HeldValue held(const uchar *text, qsizetype size)
 {
-    return QByteArray(reinterpret_cast<const char *>(text), size);
+    return {QByteArray(reinterpret_cast<const char *>(text), size), false};
 }
 
-// A value of a UTF-16 file as the system's 8-bit text; "" where that text
-// cannot hold it (a character outside the code page, a lone surrogate). The
-// units are taken as they are: a conversion would drop a leading U+FEFF as
-// a byte-order mark, and the value would not read back as written.
-QByteArray valueBytes(const char16_t *text, qsizetype size)
+HeldValue held(const char16_t *text, qsizetype size)
 {
-    return SystemText::encode(QStringView(text, size).toString()).value_or(QByteArray());
+    return {
+        QByteArray(reinterpret_cast<const char *>(text), size * qsizetype(sizeof(char16_t))), true};
 }
 
 template<typename Unit>
-QByteArray findValue(const Unit *text, qsizetype size, qsizetype start, const Units<Unit> &section,
+HeldValue findValue(const Unit *text, qsizetype size, qsizetype start, const Units<Unit> &section,
     const Units<Unit> &key)
 {
     const IniScanner<Unit> scanner(text, size, start);
@@ -121,7 +118,7 @@ QByteArray findValue(const Unit *text, qsizetype size, qsizetype start, const Un
         return {};
     // The value ends at a NUL; its quotes are those of what is left.
     const auto value = scanner.unquoted(scanner.cutAtNul(match.valueText));
-    return limited(valueBytes(text + value.begin, value.size()));
+    return held(text + value.begin, value.size());
 }
 
 // Where the new text goes: units [begin, end) are replaced by insert.
@@ -283,7 +280,42 @@ QByteArray joined(const Utf16LeUnits &units, const Splice<char16_t> &change)
 
 } // namespace
 
+// A UTF-16 file's units as characters: taken as they are, since a
+// conversion would drop a leading U+FEFF as a byte-order mark.
+static QString fromUnits(const QByteArray &units)
+{
+    return QString(reinterpret_cast<const QChar *>(units.constData()),
+        units.size() / qsizetype(sizeof(char16_t)));
+}
+
+std::optional<QByteArray> HeldValue::text() const
+{
+    if (!wide)
+        return limited(units);
+    std::optional<QByteArray> encoded = SystemText::encode(fromUnits(units));
+    if (encoded)
+        return limited(*encoded);
+    return encoded;
+}
+
+std::optional<QString> HeldValue::characters() const
+{
+    if (wide)
+        return fromUnits(units);
+    return SystemText::decode(units);
+}
+
+QString HeldValue::shown() const
+{
+    return wide ? fromUnits(units) : SystemText::shown(units);
+}
+
 QByteArray valueIn(const QByteArray &contents, const QByteArray &section, const QByteArray &key)
+{
+    return heldValueIn(contents, section, key).text().value_or(QByteArray());
+}
+
+HeldValue heldValueIn(const QByteArray &contents, const QByteArray &section, const QByteArray &key)
 {
     if (contents.startsWith(Utf16BeBom))
         return {};

@@ -88,4 +88,19 @@ std::optional<QString> fromUtf8(const QByteArray &bytes)
     return text;
 }
 
+QString shown(const QByteArray &bytes)
+{
+    if (const std::optional<QString> text = decode(bytes))
+        return *text;
+    QString shown;
+    for (const char c : bytes) {
+        const auto byte = uchar(c);
+        if (byte >= 0x20 && byte < 0x7F)
+            shown += QLatin1Char(c);
+        else
+            shown += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return shown;
+}
+
 } // namespace SystemText

@@ -30,6 +30,10 @@ std::optional<QString> fromUtf8(const QByteArray &bytes);
 // The first characters of text (at most 'most', each once) that the
 // system's text cannot hold.
 QStringList unheldCharacters(const QString &text, int most);
+// Bytes of the system's text for the operator to read: as text where they
+// are, otherwise with each byte that is not printable ASCII as \xNN (never
+// a replacement character).
+QString shown(const QByteArray &bytes);
 // The system's text as the operator knows it: "UTF-8", "the Windows code page 1252".
 QString name();
 
