@@ -6,6 +6,7 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,13 @@ void TestWelcoraIni::commands_data()
     QTest::newRow("get from a missing file")
         << QStringList {"get", "/nonexistent/Zentaro.ini", "ODBC", "x"} << 0 << QByteArray("\n")
         << QString() << file;
+    // A file that is there but cannot be read is a failure, never a value
+    // that happens to be empty.
+    QTest::newRow("get from a folder")
+        << QStringList {"get", "@folder", "ODBC", "x"} << 1 << QByteArray() << "folder" << file;
+    QTest::newRow("get from a file this user may not read")
+        << QStringList {"get", "@unreadable", "ODBC", "UserDBLoginUser"} << 1 << QByteArray()
+        << "permission" << file;
     QTest::newRow("set") << QStringList {"set", "@", "Options", "AccountingScript",
         "/a/kovrapost  $type"}
                          << 0 << QByteArray() << QString()
@@ -74,6 +82,17 @@ void TestWelcoraIni::commands()
     QVERIFY(QDir(dir.path()).mkdir(QString::fromUtf8("caf\u00e9")));
     const QString path = dir.filePath(QString::fromUtf8("caf\u00e9/Zentaro.ini"));
     TestFiles::write(path, "[ODBC]\r\nUserDBLoginUser = sa \r\n");
+    if (arguments.contains("@unreadable")) {
+#ifdef Q_OS_WIN
+        QSKIP("Wine runs every program with the rights of the Unix user that started it");
+#else
+        if (TestFiles::isRoot())
+            QSKIP("root reads every file whatever its permissions; run as a normal user");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+#endif
+    }
+    arguments.replaceInStrings("@folder", QFileInfo(path).path());
+    arguments.replaceInStrings("@unreadable", path);
     arguments.replaceInStrings("@", path);
 
     QProcess process;
@@ -90,6 +109,7 @@ void TestWelcoraIni::commands()
         QCOMPARE(err, QString());
     else
         QVERIFY2(err.contains(errContains), qPrintable(err));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(TestFiles::read(path), fileAfter);
 }
 

@@ -54,8 +54,15 @@ int main(int argc, char **argv)
         texts.append(*text);
     }
     if (command("get", 4)) {
-        const QByteArray value
-            = INI_Files::ReadIniValue(FilePath::fromNative(arguments[1]), texts[0], texts[1]);
+        // A missing file reads as one that holds nothing, as it does for
+        // Zentaro; one that is there and cannot be read is a failure.
+        const ReadResult<QByteArray> file = INI_Files::readIniFile(
+            FilePath::fromNative(arguments[1]), INI_Files::Missing::IsEmpty);
+        if (!file.ok()) {
+            std::fprintf(stderr, "%s\n", file.message.toLocal8Bit().constData());
+            return 1;
+        }
+        const QByteArray value = INI_Files::valueIn(file.value, texts[0], texts[1]);
         std::fwrite(value.constData(), 1, size_t(value.size()), stdout);
         std::fputc('\n', stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
