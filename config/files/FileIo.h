@@ -38,6 +38,12 @@ public:
     // The path's text exactly, or nothing where the system's form is not text.
     std::optional<QString> text() const { return NativePath::toText(m_native); }
     bool isEmpty() const { return m_native.isEmpty(); }
+    // The file or folder of that name in this folder, this path's own form
+    // kept (on Linux, bytes that are not UTF-8).
+    FilePath inside(const QString &name) const
+    {
+        return fromNative(NativePath::inside(m_native, name));
+    }
 
 private:
     NativePath::Type m_native;

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -79,6 +80,19 @@ QString backupOf(const QString &state, const QString &path)
               .toHex()
               .left(8);
     return state + "/Welcora/backups/" + QFileInfo(path).fileName() + "." + tag + ".backup";
+}
+
+// A file at a path given as bytes (which need not be UTF-8), with its folders.
+bool writeAtBytes(const QByteArray &path, const QByteArray &contents)
+{
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+        ::mkdir(path.left(slash).constData(), 0700);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written
+        = ::write(fd, contents.constData(), size_t(contents.size())) == contents.size();
+    return ::close(fd) == 0 && written;
 }
 
 // Makes a folder refuse new files for whoever runs the tests: an immutable
@@ -202,6 +216,7 @@ enum class InPlace {
     FileWhereTheBackupFolderGoes,
     BackupFolderRefusesNewFolders,
     EarlierWriteInterrupted,
+    EarlierWriteInterruptedInAHomeNotUtf8,
     EarlierCopyAsTheFileIs
 };
 
@@ -225,6 +240,10 @@ void TestReplace::inPlaceOnlyAfterABackup_data()
            "because the folder";
     QTest::newRow("a copy left by an interrupted write")
         << InPlace::EarlierWriteInterrupted << "an earlier write of it was interrupted";
+    // The copy is looked for where it was made, in the home's own bytes.
+    QTest::newRow("a copy left in a home whose name is not UTF-8")
+        << InPlace::EarlierWriteInterruptedInAHomeNotUtf8
+        << "an earlier write of it was interrupted";
     // Cut short before it changed a byte: the copy is of no more use.
     QTest::newRow("a copy of the file just as it is")
         << InPlace::EarlierCopyAsTheFileIs << QString();
@@ -260,6 +279,7 @@ void TestReplace::inPlaceOnlyAfterABackup()
     case InPlace::FileWhereTheBackupFolderGoes:
     case InPlace::BackupFolderRefusesNewFolders:
     case InPlace::EarlierWriteInterrupted:
+    case InPlace::EarlierWriteInterruptedInAHomeNotUtf8:
     case InPlace::EarlierCopyAsTheFileIs:
         if (why == InPlace::EarlierWriteInterrupted || why == InPlace::EarlierCopyAsTheFileIs) {
             QVERIFY(QDir().mkpath(state() + "/Welcora/backups"));
@@ -277,10 +297,18 @@ void TestReplace::inPlaceOnlyAfterABackup()
         }
         folder.emplace(m_dir->filePath("zentaro"));
         QVERIFY(folder->ok());
-        if (why == InPlace::NoBackupFolder) {
+        if (why == InPlace::NoBackupFolder
+            || why == InPlace::EarlierWriteInterruptedInAHomeNotUtf8) {
             const QByteArray home = qgetenv("HOME");
             qunsetenv("XDG_STATE_HOME");
             qunsetenv("HOME");
+            if (why == InPlace::EarlierWriteInterruptedInAHomeNotUtf8) {
+                const QByteArray foreignHome = QFile::encodeName(m_dir->path()) + "/caf\xE9";
+                const QByteArray copy = foreignHome + "/.local/state/Welcora/backups/"
+                    + QFile::encodeName(QFileInfo(backupOf(state(), zentaroIni())).fileName());
+                QVERIFY(writeAtBytes(copy, "an older copy"));
+                qputenv("HOME", foreignHome);
+            }
             result = setScript(zentaroIni());
             qputenv("HOME", home);
         } else {

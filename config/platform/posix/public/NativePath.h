@@ -27,6 +27,11 @@ inline std::optional<QString> toText(const Type &native)
 {
     return SystemText::decode(native);
 }
+// A name inside a folder, the folder's bytes kept as they are.
+inline Type inside(const Type &folder, const QString &name)
+{
+    return folder + '/' + QFile::encodeName(name);
+}
 // The system's 8-bit text of a path or an argument: its bytes, as they are.
 inline std::optional<QByteArray> toSystemText(const Type &native)
 {
