@@ -721,7 +721,7 @@ void TestConnection::failedSaveIsShown_data()
     QTest::newRow("line break in program folder")
         << Obstacle::LineBreakInProgramFolder << "line break" << allSaved;
     QTest::newRow("store cannot be written")
-        << Obstacle::StoreBlocked << "User DB Login PWD was not saved. Could not create the folder"
+        << Obstacle::StoreBlocked << "User DB Login PWD was not saved. Could not use the folder"
         << "ISP Name was saved.\nZentaro.ini was changed: Zentaro now runs \"@\".";
 }
 

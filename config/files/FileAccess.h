@@ -46,6 +46,8 @@ QString link(); // the path is a link, and links are refused
 QString readOnly();
 QString noSuchFolder(const QString &folder);
 QString fileInTheWay(); // a file stands where a folder is to be made
+QString linkNotFollowed(); // the path is a link, which is neither read nor written through
+QString anotherUsers(); // it belongs to another user
 // What both systems' errors mean alike.
 QString noSuchFile();
 QString folderMissing();
@@ -53,6 +55,9 @@ QString permissionDenied();
 QString diskFull();
 QString pathTooLong();
 QString diskError();
+// A file only administrators may change (Windows), with what the operator
+// can do about it: known only here, it ends the reason after a semicolon.
+QString administratorsOnly();
 // The system's own words for an error, as a reason: without its full stop,
 // and in lower case where it starts with a capital; "" when there are none.
 QString fromSystem(const QString &words);
@@ -63,7 +68,7 @@ QString fromSystem(const QString &words);
 QString readFailure(const FilePath &path, const QString &reason);
 // "Could not write "<path>": <reason>." -- or, for an empty path, that none was given.
 WriteResult writeFailure(const FilePath &path, const QString &reason);
-// "Could not create the folder "<path>": <reason>."
+// "Could not use the folder "<path>": <reason>."
 WriteResult folderFailure(const FilePath &folder, const QString &reason);
 
 struct AtomicWriteOptions
@@ -121,7 +126,7 @@ public:
     ~FolderLock();
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
-    // False when another writer held the lock for too long.
+    // True when another writer held the lock for too long, and it was not taken.
     bool busy() const { return m_busy; }
 
 private:
@@ -139,8 +144,15 @@ struct FolderProblem
     QString reason;
     bool ok() const { return reason.isEmpty(); }
 };
-// Creates a folder (and missing parents) that only this user may enter
-// (the platform's).
+// Makes a folder of this program's private to this user: the one policy for
+// every folder it keeps (the store's <place>/Welcora/<section>, the backup
+// copies' <state>/Welcora/backups). The last OwnFolders folders of path are
+// the program's own: each is made where missing, closed to others where
+// open to them (Linux: 0700), and refused where it is a link or belongs to
+// another user, so that no one else can read or redirect what goes in. The
+// folders above them are the user's own (~/.config): made where missing,
+// private, and taken as they are, links included.
+constexpr int OwnFolders = 2;
 FolderProblem makePrivateFolders(const FilePath &path);
 // The same, answered in a sentence.
 WriteResult createPrivateFolders(const FilePath &path);

@@ -19,7 +19,7 @@ QString ofRead(ReadStatus status, const QString &notRegular, const QString &unre
     case ReadStatus::NotRegular:
         return notRegular;
     case ReadStatus::Link:
-        return QStringLiteral("it is a symbolic link, which is not followed");
+        return linkNotFollowed();
     case ReadStatus::Unreadable:
         return unreadable;
     case ReadStatus::TooLarge:
@@ -54,6 +54,16 @@ QString fileInTheWay()
     return QStringLiteral("a file of that name is in the way");
 }
 
+QString linkNotFollowed()
+{
+    return QStringLiteral("it is a symbolic link, which is not followed");
+}
+
+QString anotherUsers()
+{
+    return QStringLiteral("it belongs to another user");
+}
+
 QString noSuchFile()
 {
     return QStringLiteral("there is no such file");
@@ -82,6 +92,13 @@ QString pathTooLong()
 QString diskError()
 {
     return QStringLiteral("the disk reported an input/output error");
+}
+
+QString administratorsOnly()
+{
+    return QStringLiteral("Windows lets only administrators change it; to save it, close "
+                          "Welcora, right-click Welcora and choose \"Run as administrator\", "
+                          "then save again");
 }
 
 QString fromSystem(const QString &words)
@@ -114,7 +131,7 @@ WriteResult writeFailure(const FilePath &path, const QString &reason)
 WriteResult folderFailure(const FilePath &folder, const QString &reason)
 {
     return WriteResult::failure(
-        QStringLiteral("Could not create the folder \"%1\": %2.").arg(folder.display(), reason));
+        QStringLiteral("Could not use the folder \"%1\": %2.").arg(folder.display(), reason));
 }
 
 WriteResult createPrivateFolders(const FilePath &path)

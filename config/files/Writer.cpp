@@ -65,7 +65,7 @@ Attempt rewriteInPlace(const WriteSteps &steps, const AtomicWriteOptions &option
     if (const FolderProblem problem = makePrivateFolders(options.backupFolder); !problem.ok())
         return Attempt::failed(why
             + QStringLiteral(", and no backup copy could be made, because the folder \"%1\" "
-                             "could not be created: %2")
+                             "could not be used: %2")
                   .arg(problem.folder.display(), problem.reason));
 
     const Opened opened = steps.openForRewrite(read);

@@ -240,28 +240,75 @@ FolderLock::~FolderLock()
         ::close(int(m_handle)); // releases the lock
 }
 
-FolderProblem makePrivateFolders(const FilePath &path)
+namespace {
+
+// A folder of the user's own, and its parents: made private where missing,
+// taken as it is where it is there.
+FolderProblem makeUsersFolders(const QByteArray &native)
 {
-    const mode_t mode = 0700;
-    const QByteArray native = path.native();
     struct stat st;
-    if (::stat(native.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return {};
-        return {path, Reason::fileInTheWay()};
-    }
+    if (::stat(native.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode)
+            ? FolderProblem {}
+            : FolderProblem {FilePath::fromNative(native), Reason::fileInTheWay()};
     const QByteArray parent = Posix::folderOf(native);
     if (parent != native && parent != "/" && parent != ".") {
-        if (FolderProblem made = makePrivateFolders(FilePath::fromNative(parent)); !made.ok())
+        if (FolderProblem made = makeUsersFolders(parent); !made.ok())
             return made;
     }
-    if (::mkdir(native.constData(), mode) == 0) {
-        ::chmod(native.constData(), mode); // the umask must not widen or narrow it
+    if (::mkdir(native.constData(), 0700) == 0) {
+        ::chmod(native.constData(), 0700); // the umask must not widen or narrow it
         return {};
     }
     if (errno == EEXIST)
         return {};
-    return {path, reasonFor(errno)};
+    return {FilePath::fromNative(native), reasonFor(errno)};
+}
+
+// One of the program's own folders: never a link, never another user's,
+// never open to others.
+FolderProblem makeOwnFolder(const QByteArray &native)
+{
+    const auto problem = [&native](const QString &reason) {
+        return FolderProblem {FilePath::fromNative(native), reason};
+    };
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0) {
+        if (errno != ENOENT)
+            return problem(reasonFor(errno));
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return problem(reasonFor(errno));
+        if (::lstat(native.constData(), &st) != 0)
+            return problem(reasonFor(errno));
+    }
+    if (S_ISLNK(st.st_mode))
+        return problem(Reason::linkNotFollowed());
+    if (!S_ISDIR(st.st_mode))
+        return problem(Reason::fileInTheWay());
+    if (st.st_uid != ::geteuid())
+        return problem(Reason::anotherUsers());
+    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return problem(reasonFor(errno));
+    return {};
+}
+
+} // namespace
+
+FolderProblem makePrivateFolders(const FilePath &path)
+{
+    QList<QByteArray> own {path.native()};
+    while (own.size() < OwnFolders)
+        own.prepend(Posix::folderOf(own.first()));
+    const QByteArray users = Posix::folderOf(own.first());
+    if (users != own.first() && users != "/" && users != ".") {
+        if (FolderProblem made = makeUsersFolders(users); !made.ok())
+            return made;
+    }
+    for (const QByteArray &folder : own) {
+        if (FolderProblem made = makeOwnFolder(folder); !made.ok())
+            return made;
+    }
+    return {};
 }
 
 FilePath programFolder()
@@ -290,44 +337,19 @@ QList<QByteArray> commandLine(int argc, char **argv)
 
 FilePath stateFolder()
 {
-    const QString state = userFolder("XDG_STATE_HOME", ".local/state");
-    return FilePath(state.isEmpty() ? QString() : state + QStringLiteral("/Welcora"));
+    const QByteArray state = userFolder("XDG_STATE_HOME", ".local/state");
+    return FilePath::fromNative(state.isEmpty() ? state : state + "/Welcora");
 }
 
-QString userFolder(const char *variable, const char *underHome)
+QByteArray userFolder(const char *variable, const char *underHome)
 {
-    const QString set = qEnvironmentVariable(variable);
-    if (set.startsWith(QLatin1Char('/')))
+    // The variables' bytes as they are: a home whose name is not UTF-8 is
+    // still that home.
+    const QByteArray set = qgetenv(variable);
+    if (set.startsWith('/'))
         return set;
-    const QString home = qEnvironmentVariable("HOME");
-    return home.isEmpty() ? QString() : home + QLatin1Char('/') + QLatin1String(underHome);
-}
-
-WriteResult securePrivateFolder(const FilePath &path)
-{
-    const QByteArray native = path.native();
-    auto refused = [&path](const QString &reason) {
-        return WriteResult::failure(
-            QStringLiteral("Could not use the folder \"%1\": %2.").arg(path.display(), reason));
-    };
-    struct stat st;
-    if (::lstat(native.constData(), &st) != 0) {
-        if (errno != ENOENT)
-            return refused(reasonFor(errno));
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-            return refused(reasonFor(errno));
-        if (::lstat(native.constData(), &st) != 0)
-            return refused(reasonFor(errno));
-    }
-    if (S_ISLNK(st.st_mode))
-        return refused(QStringLiteral("it is a symbolic link, which the store does not follow"));
-    if (!S_ISDIR(st.st_mode))
-        return folderFailure(path, Reason::fileInTheWay());
-    if (st.st_uid != ::geteuid())
-        return refused(QStringLiteral("it belongs to another user"));
-    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
-        return refused(reasonFor(errno));
-    return WriteResult::success();
+    const QByteArray home = qgetenv("HOME");
+    return home.isEmpty() ? home : home + '/' + underHome;
 }
 
 } // namespace FileIo

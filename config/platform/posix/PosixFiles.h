@@ -17,14 +17,9 @@ QString reasonFor(int error);
 // Why a read did not give a file's contents, in plain words; "" for Ok.
 QString readReason(ReadStatus status, int error);
 
-// Makes sure a folder is private to this user: created 0700 where missing,
-// closed to others (0700) where it is open to them; refused where it is a
-// symbolic link, not a folder, or belongs to another user.
-WriteResult securePrivateFolder(const FilePath &path);
-
 // $VARIABLE when it holds an absolute path, else $HOME/underHome; "" when
 // neither is set. The per-user folders of the XDG base directories.
-QString userFolder(const char *variable, const char *underHome);
+QByteArray userFolder(const char *variable, const char *underHome);
 
 } // namespace FileIo
 
