@@ -49,6 +49,12 @@ QString inPlainWords(const UserDatabase::Outcome &outcome, bool passwordEmpty,
         return QStringLiteral("the database server did not answer within %1 seconds.\nCheck that "
                               "it is running, and where the data source points.")
             .arg(timeoutSeconds);
+    case Kind::NoDriverManager:
+        return QStringLiteral("the ODBC driver manager could not be started%1.\nInstall ODBC's "
+                              "driver manager, which the sender needs as well.")
+            .arg(outcome.unavailable.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" (%1)").arg(outcome.unavailable.trimmed()));
     case Kind::Failed:
         return QStringLiteral("the driver reported a problem.");
     }

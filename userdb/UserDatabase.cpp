@@ -99,10 +99,8 @@ QString infoText(const DriverManager &odbc, SQLHANDLE connection, SQLUSMALLINT w
 Outcome noDriverManager()
 {
     Outcome outcome;
-    outcome.diagnostics.append({QString(),
-        QStringLiteral("The ODBC driver manager could not be loaded: %1.")
-            .arg(DriverManager::loadFailure()),
-        0});
+    outcome.kind = Outcome::Kind::NoDriverManager;
+    outcome.unavailable = DriverManager::loadFailure();
     return outcome;
 }
 
@@ -130,8 +128,7 @@ Outcome connect(
     }
     Environment environment(*odbc);
     if (!environment) {
-        outcome.diagnostics.append(
-            {QString(), QStringLiteral("The ODBC driver manager could not be started."), 0});
+        outcome.kind = Outcome::Kind::NoDriverManager;
         return outcome;
     }
     Handle connection(*odbc, SQL_HANDLE_DBC, environment.get());

@@ -30,6 +30,7 @@ struct Outcome
         UnknownHost, // the server's name does not resolve
         Unreachable, // no server answered where the data source points
         TimedOut, // nothing came back within the login timeout
+        NoDriverManager, // ODBC itself could not be loaded or started (unavailable says why)
         Failed, // anything else the driver reported
     };
     enum class Scope {
@@ -43,6 +44,7 @@ struct Outcome
     QString driver; // the driver the data source names, where it is listed
     Scope scope = Scope::Unknown; // who else sees the data source
     QStringList dataSources; // the names this machine defines, read once for the attempt
+    QString unavailable; // NoDriverManager: the system's words for why, where it has some
 };
 
 // What a failed login means, from the driver's records

@@ -2,10 +2,11 @@
 
 // The steps of one write, as each platform takes them. The loop that calls
 // them (Writer.cpp) is the same everywhere, and it alone calls them: the
-// lock, the sweep of leftovers, the attempts and their pauses, the rewrite in
-// place after a backup copy, and every sentence the operator reads about it.
-// Each step answers what the next one needs; a step that fails answers the
-// reason in plain words, a fragment that completes "Could not write
+// lock, the sweep of leftovers, the attempts and their pauses, and the
+// rewrite in place after a backup copy; it answers the reason a write failed,
+// which Words.cpp makes into the sentence the operator reads. Each step answers what the next one
+// needs; a step that fails answers the reason in plain words, a fragment that completes "Could not
+// write
 // "<path>": " (never a sentence of its own).
 
 #include "FileAccess.h"

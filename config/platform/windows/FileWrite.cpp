@@ -213,9 +213,10 @@ Read WriteSteps::read(const Examined &examined, bool contentsWanted) const
     return read;
 }
 
-// The system's error where no new file could be made; 0 when one was.
 namespace {
 
+// A new temporary file in the folder, under a name of ours; the system's
+// error where none could be made, ERROR_SUCCESS when one was.
 DWORD createTemporary(const QString &folder, Handle &file, QString &temporary)
 {
     DWORD error = ERROR_SUCCESS;
@@ -233,6 +234,8 @@ DWORD createTemporary(const QString &folder, Handle &file, QString &temporary)
     return error;
 }
 
+// Whether the file is still the version that was read (still missing, if
+// it was).
 bool stillAsRead(const QString &path, const FileState &read)
 {
     if (!read.exists)
@@ -261,7 +264,7 @@ Attempt WriteSteps::replace(const Read &read, const QByteArray &data) const
         if (refused != ERROR_ACCESS_DENIED)
             return Attempt::failed(reasonFor(refused));
         if (!exists)
-            return Attempt::failed(administratorsOnly());
+            return Attempt::failed(Reason::administratorsOnly());
         return Attempt::inPlace(QStringLiteral("the folder does not allow a new file in it"));
     }
     const std::wstring replacement = wide(temporary);
@@ -343,7 +346,8 @@ Opened WriteSteps::openForRewrite(const Read &read) const
         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        opened.unopened = error == ERROR_ACCESS_DENIED ? administratorsOnly() : reasonFor(error);
+        opened.unopened
+            = error == ERROR_ACCESS_DENIED ? Reason::administratorsOnly() : reasonFor(error);
         return opened;
     }
     auto rewritten = std::make_unique<WindowsOpenForRewrite>(file);

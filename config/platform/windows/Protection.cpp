@@ -69,11 +69,4 @@ bool keepProtection(const QString &file, const QString &replacement)
         == ERROR_SUCCESS;
 }
 
-QString administratorsOnly()
-{
-    return QStringLiteral("Windows lets only administrators change it; to save it, close "
-                          "Welcora, right-click Welcora and choose \"Run as administrator\", "
-                          "then save again");
-}
-
 } // namespace FileIo::Windows

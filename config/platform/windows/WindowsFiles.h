@@ -109,7 +109,5 @@ bool protectionIsUnixMode();
 // replaces. False where it cannot: the system refuses that owner to this
 // user, or (Wine) no access list can give the file's protection exactly.
 bool keepProtection(const QString &file, const QString &replacement);
-// Why a file only administrators may change cannot be written, and what to do.
-QString administratorsOnly();
 
 } // namespace FileIo::Windows
