@@ -19,6 +19,9 @@ const QStringList WineDiffers = {
     "';' line is a comment", // reading 4: a ';' line never matches; Wine finds ";k"
     "header without ']'", // reading 5: still a header; Wine ignores the line
     "empty section", // reading 5: "[]" is the section ""; Wine finds nothing
+    // reading 5: the first ']' ends the name; Wine's reader takes the last
+    "']' inside the brackets ends the name",
+    "a name holding ']' is never found",
     "keys before any header are unreachable", // reading 7; Wine gives them to section ""
     "tabs around arguments are not", // reading 8: only spaces are ignored; Wine trims tabs too
     "utf-16be is not understood", // reading 13, writing 10; Wine reads UTF-16BE
@@ -102,6 +105,12 @@ void TestIniReader::parsing_data()
                                        << QByteArray("k") << QByteArray("v");
     QTest::newRow("header without ']'")
         << QByteArray("[ODBC \nk=v\n") << QByteArray("ODBC") << QByteArray("k") << QByteArray("v");
+    // The first ']' ends the name: a section whose name holds one is never
+    // found (and never written: writing 9).
+    QTest::newRow("']' inside the brackets ends the name")
+        << QByteArray("[A]B]\nk=v\n") << QByteArray("A") << QByteArray("k") << QByteArray("v");
+    QTest::newRow("a name holding ']' is never found")
+        << QByteArray("[A]B]\nk=v\n") << QByteArray("A]B") << QByteArray("k") << QByteArray();
     QTest::newRow("'[' inside a line is no header")
         << QByteArray("[A]\nx=[S]\n; [S]\n[S]\nk=v\n") << QByteArray("S") << QByteArray("k")
         << QByteArray("v");
