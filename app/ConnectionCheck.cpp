@@ -41,9 +41,9 @@ void ConnectionCheck::run()
     if (m_attempt)
         return; // one at a time
     const Settings settings = m_page.settings();
-    const QString &dataSource = settings.database[0];
-    const QString &user = settings.database[1];
-    const QString &password = settings.database[2];
+    const QString &dataSource = settings.database.dataSource;
+    const QString &user = settings.database.user;
+    const QString &password = settings.database.password;
     PasswordBox *passwordBox = m_page.passwordBox();
     const QString passwordName = passwordBox->accessibleName();
     const ConnectionReport::NotTried notTried = ConnectionReport::whyNotTried(dataSource, password,

@@ -4,7 +4,19 @@
 #include "FileDialog.h"
 #include "PasswordBox.h"
 
+#include "WindowLayout.h"
+
 #include <QLineEdit>
+
+namespace {
+
+template<typename Box>
+Box *boxHolding(QWidget *window, WindowLayout::Holds value)
+{
+    return window->findChild<Box *>(WindowLayout::boxHolding(value));
+}
+
+} // namespace
 
 SettingPage::SettingPage(Configuration &configuration, FileDialog *fileDialog, QWidget *window)
     : QObject(window)
@@ -12,18 +24,17 @@ SettingPage::SettingPage(Configuration &configuration, FileDialog *fileDialog, Q
     , m_fileDialog(fileDialog)
     , m_window(window)
     , m_programFolder(FileIo::programFolder())
-    , m_iniFilePath(window->findChild<QLineEdit *>(QStringLiteral("IniFilePath")))
-    , m_password(window->findChild<PasswordBox *>(QStringLiteral("Text8")))
-    , m_database {window->findChild<QLineEdit *>(QStringLiteral("Text6")),
-          window->findChild<QLineEdit *>(QStringLiteral("Text7")), m_password}
-    , m_ispName(window->findChild<QLineEdit *>(QStringLiteral("Text9")))
+    , m_iniFilePath(boxHolding<QLineEdit>(window, WindowLayout::Holds::IniFilePath))
+    , m_dataSource(boxHolding<QLineEdit>(window, WindowLayout::Holds::DataSource))
+    , m_user(boxHolding<QLineEdit>(window, WindowLayout::Holds::LoginUser))
+    , m_password(boxHolding<PasswordBox>(window, WindowLayout::Holds::LoginPassword))
+    , m_ispName(boxHolding<QLineEdit>(window, WindowLayout::Holds::IspName))
 { }
 
 void SettingPage::show(const Settings &settings)
 {
     m_iniFilePath->setText(settings.iniFilePath);
-    for (size_t i = 0; i < settings.database.size(); ++i)
-        m_database[i]->setText(settings.database[i]);
+    showDatabase(settings.database);
     m_ispName->setText(settings.ispName);
 }
 
@@ -31,10 +42,16 @@ Settings SettingPage::settings() const
 {
     Settings settings;
     settings.iniFilePath = m_iniFilePath->text();
-    for (size_t i = 0; i < settings.database.size(); ++i)
-        settings.database[i] = m_database[i]->text();
+    settings.database = {m_dataSource->text(), m_user->text(), m_password->text()};
     settings.ispName = m_ispName->text();
     return settings;
+}
+
+void SettingPage::showDatabase(const DatabaseLogin &database)
+{
+    m_dataSource->setText(database.dataSource);
+    m_user->setText(database.user);
+    m_password->setText(database.password);
 }
 
 void SettingPage::browse()
@@ -50,8 +67,7 @@ void SettingPage::browse()
 void SettingPage::discover()
 {
     const Configuration::Discovery found = m_configuration.discover(m_iniFilePath->text());
-    for (size_t i = 0; i < found.database.size(); ++i)
-        m_database[i]->setText(found.database[i]);
+    showDatabase(found.database);
     Boxes::show(m_window, QMessageBox::Critical, found.errors);
     Boxes::show(m_window, QMessageBox::Warning, found.unread);
     if (!found.passwordRequest.isEmpty()) {

@@ -27,7 +27,7 @@ public:
     void show(const Settings &settings);
     Settings settings() const;
 
-    QLineEdit *dataSourceBox() const { return m_database[0]; }
+    QLineEdit *dataSourceBox() const { return m_dataSource; }
     PasswordBox *passwordBox() const { return m_password; }
 
     void browse();
@@ -35,13 +35,15 @@ public:
     void saveConfiguration();
 
 private:
+    void showDatabase(const DatabaseLogin &database);
+
     Configuration &m_configuration;
     FileDialog *m_fileDialog;
     QWidget *m_window;
     FilePath m_programFolder;
     QLineEdit *m_iniFilePath;
+    QLineEdit *m_dataSource;
+    QLineEdit *m_user;
     PasswordBox *m_password;
-    // The User DB boxes, in ZentaroIni::Database's order (the password box last).
-    std::array<QLineEdit *, 3> m_database;
     QLineEdit *m_ispName;
 };

@@ -11,6 +11,8 @@
 namespace WindowLayout {
 
 enum class Kind { Label, TextBox, TemplateBox, PasswordBox, Button };
+// What a box holds, for the commands that read and fill it.
+enum class Holds { Nothing, Message, IniFilePath, DataSource, LoginUser, LoginPassword, IspName };
 enum Page { MessageTab = 0, SettingTab = 1, AboutTab = 2 };
 
 struct Control
@@ -23,6 +25,7 @@ struct Control
     int order; // focus order; 0 for a control that takes no focus (a label)
     const char *buddy; // the box a label names (its buddy, as Qt says), if any
     bool autoSize; // a label that sizes itself to its caption
+    Holds holds;
 };
 
 const QList<Control> &controls();
@@ -45,5 +48,8 @@ constexpr int tabRowHeight = 20;
 
 // Controls that take the focus, in focus order.
 QStringList focusChain();
+
+// The name of the box that holds that value.
+QString boxHolding(Holds value);
 
 } // namespace WindowLayout

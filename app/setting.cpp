@@ -57,14 +57,14 @@ setting::setting(SettingsStore &store, QWidget *parent)
     buildControls();
     describeForAccessibility();
     // The commands' words name the boxes as the operator knows them.
-    const auto name = [this](const char *box) {
-        return findChild<QWidget *>(QString::fromLatin1(box))->accessibleName();
-    };
+    const auto name
+        = [this](Holds value) { return findChild<QWidget *>(boxHolding(value))->accessibleName(); };
     m_configuration = std::make_unique<Configuration>(store,
-        BoxNames {name("message"), name("IniFilePath"), name("Text6"), name("Text7"), name("Text8"),
-            name("Text9")});
+        BoxNames {name(Holds::Message), name(Holds::IniFilePath),
+            {name(Holds::DataSource), name(Holds::LoginUser), name(Holds::LoginPassword)},
+            name(Holds::IspName)});
     m_messagePage = new MessagePage(
-        *m_configuration, findChild<TemplateBox *>(QStringLiteral("message")), this);
+        *m_configuration, findChild<TemplateBox *>(boxHolding(Holds::Message)), this);
     m_settingPage = new SettingPage(*m_configuration, m_fileDialog, this);
     buildMenus();
     m_connectionCheck->offerDataSources();
@@ -152,7 +152,7 @@ void setting::describeForAccessibility()
         box->setAccessibleName(label->text());
     }
     // The template box describes itself, with the placeholders it holds.
-    findChild<TemplateBox *>(QStringLiteral("message"))
+    findChild<TemplateBox *>(boxHolding(Holds::Message))
         ->setAccessibleName(QStringLiteral("Welcome message"));
     static const struct
     {

@@ -58,11 +58,6 @@ Configuration::Configuration(SettingsStore &store, const BoxNames &names)
     , m_names(names)
 { }
 
-std::array<QString, 3> Configuration::databaseBoxNames() const
-{
-    return {m_names.dataSource, m_names.user, m_names.password};
-}
-
 QString Configuration::read(
     const StoreEntry &entry, const QString &boxName, QStringList &problems) const
 {
@@ -91,9 +86,8 @@ Configuration::Loaded Configuration::load() const
         loaded.message = stored;
     Settings &settings = loaded.settings;
     settings.iniFilePath = read(Store::IniFilePath, m_names.iniFilePath, problems);
-    const std::array<QString, 3> boxes = databaseBoxNames();
-    for (size_t i = 0; i < boxes.size(); ++i)
-        settings.database[i] = read(ZentaroIni::Database[i].to, boxes[i], problems);
+    for (const ZentaroIni::Copied &entry : ZentaroIni::Database)
+        settings.database.*entry.role = read(entry.to, m_names.database.*entry.role, problems);
     settings.ispName = read(Store::IspName, m_names.ispName, problems);
     if (!problems.isEmpty())
         problems.append(QStringLiteral(
@@ -145,15 +139,14 @@ Configuration::Discovery Configuration::discover(const QString &iniFilePath)
     QStringList errors;
     write(Store::IniFilePath, iniFilePath, m_names.iniFilePath, errors);
     const ReadResult<QByteArray> file = INI_Files::readIniFile(iniFilePath);
-    const std::array<QString, 3> boxes = databaseBoxNames();
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const ZentaroEntry entry = ZentaroIni::Database[i].from;
+    for (const ZentaroIni::Copied &copied : ZentaroIni::Database) {
+        const ZentaroEntry entry = copied.from;
         // Shown with replacement characters, or with '?' where the system's
         // text has no such character, a password would be saved wrongly.
         const std::optional<QByteArray> text
             = INI_Files::heldValueIn(file.value, entry.section, entry.key).text();
         const std::optional<QString> value = text ? SystemText::decode(*text) : std::nullopt;
-        found.database[i] = value.value_or(QString());
+        found.database.*copied.role = value.value_or(QString());
         if (!value) {
             errors.append(
                 QStringLiteral("The value of %1 in \"%2\" %3, so the \"%4\" box was left "
@@ -163,7 +156,7 @@ Configuration::Discovery Configuration::discover(const QString &iniFilePath)
                                    .arg(SystemText::name())
                              : QStringLiteral("holds characters that %1 cannot hold")
                                    .arg(SystemText::name()),
-                        boxes[i]));
+                        m_names.database.*copied.role));
         }
     }
     found.errors = lines(errors);
@@ -178,7 +171,7 @@ Configuration::Discovery Configuration::discover(const QString &iniFilePath)
                              "Zentaro.ini.");
         return found;
     }
-    QString &password = found.database[2];
+    QString &password = found.database.password;
     if (password == QLatin1String(ZentaroIni::HiddenPassword)) {
         password.clear();
         found.passwordRequest = QStringLiteral("Enter Login Password !");
@@ -231,10 +224,10 @@ Configuration::Saved Configuration::save(const Plan &plan, const Settings &setti
 {
     QStringList errors;
     QStringList saved;
-    const std::array<QString, 3> boxes = databaseBoxNames();
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        if (write(ZentaroIni::Database[i].to, settings.database[i], boxes[i], errors))
-            saved.append(operatorName(boxes[i]));
+    for (const ZentaroIni::Copied &entry : ZentaroIni::Database) {
+        const QString &box = m_names.database.*entry.role;
+        if (write(entry.to, settings.database.*entry.role, box, errors))
+            saved.append(operatorName(box));
     }
     if (write(Store::IspName, settings.ispName, m_names.ispName, errors))
         saved.append(operatorName(m_names.ispName));

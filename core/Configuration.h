@@ -4,12 +4,12 @@
 #include "FileIo.h"
 #include "IniText.h"
 #include "StoreEntries.h"
+#include "ZentaroEntries.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <optional>
 
 class SettingsStore;
@@ -20,9 +20,7 @@ struct BoxNames
 {
     QString message;
     QString iniFilePath;
-    QString dataSource;
-    QString user;
-    QString password;
+    DatabaseLogin database;
     QString ispName;
 };
 
@@ -30,8 +28,7 @@ struct BoxNames
 struct Settings
 {
     QString iniFilePath;
-    // In the order of ZentaroIni::Database: data source, user, password.
-    std::array<QString, 3> database;
+    DatabaseLogin database;
     QString ispName;
 };
 
@@ -74,9 +71,8 @@ public:
     // of the Zentaro.ini it names.
     struct Discovery
     {
-        // The User DB boxes' new contents (ZentaroIni::Database's order):
-        // empty where nothing usable was read.
-        std::array<QString, 3> database;
+        // The User DB boxes' new contents: empty where nothing usable was read.
+        DatabaseLogin database;
         QString errors; // what was stored or read wrongly
         QString unread; // the file could not be read: the boxes hold nothing from it
         // Zentaro.ini does not show the password: the operator is asked for
@@ -111,8 +107,6 @@ public:
     Saved save(const Plan &plan, const Settings &settings);
 
 private:
-    // The User DB boxes' names, in ZentaroIni::Database's order.
-    std::array<QString, 3> databaseBoxNames() const;
     QString read(const StoreEntry &entry, const QString &boxName, QStringList &problems) const;
     bool write(
         const StoreEntry &entry, const QString &value, const QString &boxName, QStringList &errors);

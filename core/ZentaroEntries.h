@@ -2,6 +2,8 @@
 
 #include "StoreEntries.h"
 
+#include <QString>
+
 #include <array>
 
 // The entries of Zentaro.ini this program reads and writes, beside the
@@ -10,6 +12,15 @@ struct ZentaroEntry
 {
     const char *section;
     const char *key;
+};
+
+// The user database's three settings, each by its role: what the User DB
+// boxes hold, or their names.
+struct DatabaseLogin
+{
+    QString dataSource;
+    QString user;
+    QString password;
 };
 
 namespace ZentaroIni {
@@ -26,9 +37,12 @@ struct Copied
 {
     ZentaroEntry from;
     StoreEntry to;
+    QString DatabaseLogin::*role;
 };
-inline constexpr std::array<Copied, 3> Database {{{DataSource, Store::DataSource},
-    {LoginUser, Store::LoginUser}, {LoginPassword, Store::LoginPassword}}};
+inline constexpr std::array<Copied, 3> Database {
+    {{DataSource, Store::DataSource, &DatabaseLogin::dataSource},
+        {LoginUser, Store::LoginUser, &DatabaseLogin::user},
+        {LoginPassword, Store::LoginPassword, &DatabaseLogin::password}}};
 
 // What Zentaro.ini holds where it does not show the password.
 inline constexpr char HiddenPassword[] = "+@";

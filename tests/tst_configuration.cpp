@@ -19,8 +19,9 @@
 namespace {
 
 const BoxNames Names {QStringLiteral("Welcome message"), QStringLiteral("Zentaro.ini Path:"),
-    QStringLiteral("User DB Data Source:"), QStringLiteral("User DB Login User:"),
-    QStringLiteral("User DB Login PWD:"), QStringLiteral("ISP Name")};
+    {QStringLiteral("User DB Data Source:"), QStringLiteral("User DB Login User:"),
+        QStringLiteral("User DB Login PWD:")},
+    QStringLiteral("ISP Name")};
 
 QByteArray native(const QString &text)
 {
@@ -130,7 +131,8 @@ void TestConfiguration::discover()
     const QString path = emptyPath ? QString() : zentaroIni();
 
     const Configuration::Discovery discovery = m_configuration->discover(path);
-    QCOMPARE(QStringList(discovery.database.begin(), discovery.database.end()), found);
+    const DatabaseLogin &read = discovery.database;
+    QCOMPARE((QStringList {read.dataSource, read.user, read.password}), found);
     errors.replace('@', path);
     unread.replace('@', path);
     QVERIFY2(errors.isEmpty() ? discovery.errors.isEmpty() : discovery.errors.startsWith(errors),
@@ -340,7 +342,7 @@ void TestConfiguration::connectionReports()
     outcome.kind = kind;
     outcome.dataSources = {"zen", "other"};
     const ConnectionReport::Report report
-        = ConnectionReport::of(outcome, "zen", "radius", passwordEmpty, Names.password);
+        = ConnectionReport::of(outcome, "zen", "radius", passwordEmpty, Names.database.password);
     QCOMPARE(report.connected, kind == UserDatabase::Outcome::Kind::Connected);
     QVERIFY2(report.text.contains(said), qPrintable(report.text));
     if (!report.connected)
@@ -354,12 +356,12 @@ void TestConfiguration::connectionNotTried()
     // or a password Zentaro.ini does not show.
     const auto notTried = [](const QString &dataSource, const QString &password, bool asking) {
         return ConnectionReport::whyNotTried(
-            dataSource, password, asking, Names.dataSource, Names.password)
+            dataSource, password, asking, Names.database.dataSource, Names.database.password)
             .text;
     };
     const auto wantsPassword = [](const QString &dataSource, const QString &password) {
         return ConnectionReport::whyNotTried(
-            dataSource, password, false, Names.dataSource, Names.password)
+            dataSource, password, false, Names.database.dataSource, Names.database.password)
             .passwordWanted;
     };
     QVERIFY(notTried("", "x", false).startsWith("The \"User DB Data Source:\" box is empty"));
