@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+class QKeyEvent;
+
 // What the window takes from the desktop it runs on; each platform folder
 // (app/platform/<platform>) answers for its own.
 namespace Desktop {
@@ -16,6 +18,10 @@ bool nativeFileDialog();
 // Font files that bring the dialog font (Tahoma) where the system does not
 // have it; empty where the system has it.
 QStringList tahomaFiles();
+
+// Which of the two Shift keys a key event is of, where the system says.
+enum class ShiftKey { None, Left, Right };
+ShiftKey shiftKeyOf(const QKeyEvent &event);
 
 // Lets the installer see that the program runs, until it ends (on Windows a
 // named mutex, which the installer looks for; elsewhere nothing).

@@ -20,7 +20,7 @@ void MessagePage::show(const QString &message)
 void MessagePage::test()
 {
     // Shown as it stands: the sender fills the placeholders, not this program.
-    showMessagePreview(m_message->templateText(), m_window);
+    showMessagePreview(m_message->templateText(), m_message->shownText(), m_window);
 }
 
 void MessagePage::reload()

@@ -14,7 +14,7 @@ namespace {
 // button's row and a title bar.
 constexpr int RoomAround = 140;
 
-void putTextInScrollArea(QMessageBox &box, const QScreen *screen)
+void putTextInScrollArea(QMessageBox &box, const QString &shown, const QScreen *screen)
 {
     // QMessageBox sizes itself to its label and wraps long lines; the label
     // goes into a scroll area instead, sized to the text or to the screen,
@@ -32,10 +32,19 @@ void putTextInScrollArea(QMessageBox &box, const QScreen *screen)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setBackgroundRole(QPalette::Window);
     delete grid->replaceWidget(label, scroll);
-    label->setWordWrap(false);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->adjustSize();
-    scroll->setWidget(label);
+    // The box keeps its text as the template is; what it shows is the text
+    // as the template box shows it, each paragraph in its direction.
+    label->hide();
+    auto *shownLabel = new QLabel(shown);
+    shownLabel->setObjectName(QStringLiteral("previewText"));
+    shownLabel->setTextFormat(Qt::PlainText);
+    shownLabel->setFont(label->font());
+    shownLabel->setWordWrap(false);
+    shownLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    scroll->setWidget(shownLabel);
+    shownLabel->ensurePolished();
+    shownLabel->adjustSize();
+    label = shownLabel;
 
     const QRect available = screen->availableGeometry();
     const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -53,11 +62,11 @@ void putTextInScrollArea(QMessageBox &box, const QScreen *screen)
 
 } // namespace
 
-void showMessagePreview(const QString &text, QWidget *parent)
+void showMessagePreview(const QString &text, const QString &shown, QWidget *parent)
 {
     QMessageBox box(
         QMessageBox::NoIcon, QStringLiteral("Test Message"), text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
-    putTextInScrollArea(box, parent ? parent->screen() : nullptr);
+    putTextInScrollArea(box, shown, parent ? parent->screen() : nullptr);
     box.exec();
 }

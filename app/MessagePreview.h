@@ -8,4 +8,5 @@ class QWidget;
 // titled "Test Message" with the text unchanged, one OK button and no icon.
 // Lines are shown as they are, never wrapped, and a text larger than the
 // screen scrolls inside the box, which always fits the screen it opens on.
-void showMessagePreview(const QString &text, QWidget *parent);
+// shown: the same text as the template box shows it (TemplateBox::shownText).
+void showMessagePreview(const QString &text, const QString &shown, QWidget *parent);

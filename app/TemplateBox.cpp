@@ -1,5 +1,6 @@
 #include "TemplateBox.h"
 
+#include "ParagraphLayout.h"
 #include "PlaceholderMarks.h"
 
 #include <QHelpEvent>
@@ -42,8 +43,13 @@ QTextCharFormat markFormat(bool known)
 
 TemplateBox::TemplateBox(QWidget *parent)
     : QPlainTextEdit(parent)
-    , m_marks(new PlaceholderMarks(document()))
 {
+    // Each paragraph laid out by its own direction.
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new ParagraphLayout(text));
+    setDocument(text);
+    m_marks = new PlaceholderMarks(document());
+
     connect(m_marks, &PlaceholderMarks::unfilledChanged, this, &TemplateBox::describe);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TemplateBox::hintAtCaret);
     describe();
@@ -95,11 +101,25 @@ void TemplateBox::setTemplate(const QString &text)
 
 QString TemplateBox::templateText() const
 {
+    return text(false);
+}
+
+QString TemplateBox::shownText() const
+{
+    return text(true);
+}
+
+QString TemplateBox::text(bool withChosenDirections) const
+{
     QString text;
     text.reserve(document()->characterCount() + document()->blockCount());
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (block != document()->begin())
             text.append(QLatin1String("\r\n"));
+        const Qt::LayoutDirection chosen = block.blockFormat().layoutDirection();
+        if (withChosenDirections && chosen != Qt::LayoutDirectionAuto) {
+            text.append(chosen == Qt::RightToLeft ? QChar(0x200F) : QChar(0x200E));
+        }
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             QString part = fragment.text();

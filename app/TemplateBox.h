@@ -23,6 +23,10 @@ public:
 
     void setTemplate(const QString &text);
     QString templateText() const;
+    // The template as the box shows it, for the Test box: a paragraph whose
+    // direction the operator chose (Ctrl+Right Shift) starts with the mark
+    // of that direction (U+200F, U+200E), so that it reads there as here.
+    QString shownText() const;
 
     // Each %word% of the template the sender does not fill in, once, with
     // the placeholder it is likely meant to be: "%usrname% (did you mean
@@ -35,11 +39,12 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    QString text(bool withChosenDirections) const;
     void describe();
     void markWhatIsInView();
     void hintAtCaret();
     void showCaretHint();
 
-    PlaceholderMarks *m_marks;
+    PlaceholderMarks *m_marks = nullptr;
     QString m_caretHint; // the hint shown for the caret, if any
 };

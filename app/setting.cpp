@@ -6,6 +6,7 @@
 #include "Configuration.h"
 #include "ConnectionCheck.h"
 #include "DefaultTemplate.h"
+#include "DirectionKeys.h"
 #include "FileDialog.h"
 #include "Fonts.h"
 #include "MessagePage.h"
@@ -101,14 +102,18 @@ void setting::buildControls()
         case Kind::Label:
             widget = new QLabel(caption, page);
             break;
-        case Kind::TextBox:
-            widget = new QLineEdit(caption, page);
+        case Kind::TextBox: {
+            auto *line = new QLineEdit(caption, page);
+            DirectionKeys::install(line);
+            widget = line;
             break;
+        }
         case Kind::PasswordBox:
             widget = new PasswordBox(page);
             break;
         case Kind::TemplateBox: {
             auto *box = new TemplateBox(page);
+            DirectionKeys::install(box);
             box->setLineWrapMode(QPlainTextEdit::NoWrap);
             box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

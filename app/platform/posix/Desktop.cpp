@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include <QKeyEvent>
+
 #include <cstdio>
 
 #include <unistd.h>
@@ -22,6 +24,19 @@ bool nativeFileDialog()
 QStringList tahomaFiles()
 {
     return {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")};
+}
+
+// X11 tells the two apart by their key symbols.
+ShiftKey shiftKeyOf(const QKeyEvent &event)
+{
+    constexpr quint32 ShiftL = 0xffe1, ShiftR = 0xffe2;
+    if (event.key() != Qt::Key_Shift)
+        return ShiftKey::None;
+    if (event.nativeVirtualKey() == ShiftL)
+        return ShiftKey::Left;
+    if (event.nativeVirtualKey() == ShiftR)
+        return ShiftKey::Right;
+    return ShiftKey::None;
 }
 
 void markRunning()

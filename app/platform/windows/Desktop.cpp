@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include <QKeyEvent>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +25,19 @@ bool nativeFileDialog()
 QStringList tahomaFiles()
 {
     return {};
+}
+
+// The virtual key is VK_SHIFT for both: their scan codes tell them apart.
+ShiftKey shiftKeyOf(const QKeyEvent &event)
+{
+    constexpr quint32 ShiftL = 0x2A, ShiftR = 0x36;
+    if (event.key() != Qt::Key_Shift)
+        return ShiftKey::None;
+    if (event.nativeScanCode() == ShiftL)
+        return ShiftKey::Left;
+    if (event.nativeScanCode() == ShiftR)
+        return ShiftKey::Right;
+    return ShiftKey::None;
 }
 
 void markRunning()
