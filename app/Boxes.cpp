@@ -1,5 +1,7 @@
 #include "Boxes.h"
 
+#include "Configuration.h"
+
 #include "StoreEntries.h"
 
 #include <QClipboard>
@@ -44,6 +46,12 @@ bool askToReplace(QWidget *parent, const QString &question)
     box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == replace;
+}
+
+void show(QWidget *parent, const SenderNotice &notice)
+{
+    show(parent, QMessageBox::Information, notice.stored);
+    show(parent, QMessageBox::Warning, notice.notStored);
 }
 
 } // namespace Boxes

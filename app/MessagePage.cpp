@@ -5,10 +5,14 @@
 #include "MessagePreview.h"
 #include "TemplateBox.h"
 
-MessagePage::MessagePage(Configuration &configuration, TemplateBox *message, QWidget *window)
+#include <QLineEdit>
+
+MessagePage::MessagePage(
+    Configuration &configuration, TemplateBox *message, QLineEdit *iniFilePath, QWidget *window)
     : QObject(window)
     , m_configuration(configuration)
     , m_message(message)
+    , m_iniFilePath(iniFilePath)
     , m_window(window)
 { }
 
@@ -32,8 +36,9 @@ void MessagePage::reload()
 
 void MessagePage::save()
 {
-    const Configuration::MessageSaved report
-        = m_configuration.saveMessage(m_message->templateText(), m_message->unfilledPlaceholders());
+    const Configuration::MessageSaved report = m_configuration.saveMessage(
+        m_message->templateText(), m_message->unfilledPlaceholders(), m_iniFilePath->text());
     Boxes::show(m_window, QMessageBox::Critical, report.errors);
+    Boxes::show(m_window, report.sender);
     Boxes::show(m_window, QMessageBox::Warning, report.warnings);
 }

@@ -4,6 +4,7 @@
 
 class Configuration;
 class TemplateBox;
+class QLineEdit;
 class QWidget;
 
 // The Message page: the welcome message's template, shown as it stands
@@ -13,7 +14,10 @@ class MessagePage : public QObject
     Q_OBJECT
 
 public:
-    MessagePage(Configuration &configuration, TemplateBox *message, QWidget *window);
+    // iniFilePath: the box of Zentaro.ini's path, which says whose settings
+    // the sender reads.
+    MessagePage(Configuration &configuration, TemplateBox *message, QLineEdit *iniFilePath,
+        QWidget *window);
 
     // Shows a stored template in the box.
     void show(const QString &message);
@@ -25,5 +29,6 @@ public:
 private:
     Configuration &m_configuration;
     TemplateBox *m_message;
+    QLineEdit *m_iniFilePath;
     QWidget *m_window;
 };

@@ -69,6 +69,7 @@ void SettingPage::discover()
     const Configuration::Discovery found = m_configuration.discover(m_iniFilePath->text());
     showDatabase(found.database);
     Boxes::show(m_window, QMessageBox::Critical, found.errors);
+    Boxes::show(m_window, found.sender);
     Boxes::show(m_window, QMessageBox::Warning, found.unread);
     if (!found.passwordRequest.isEmpty()) {
         m_password->askForPassword(found.passwordHint);
@@ -88,5 +89,6 @@ void SettingPage::saveConfiguration()
     // is told in its box.
     m_password->stopAsking();
     Boxes::show(m_window, QMessageBox::Critical, report.errors);
+    Boxes::show(m_window, report.sender);
     Boxes::show(m_window, QMessageBox::Warning, report.senderMissing);
 }

@@ -11,6 +11,7 @@
 #include "Fonts.h"
 #include "MessagePage.h"
 #include "PasswordBox.h"
+#include "SenderStores.h"
 #include "SettingPage.h"
 #include "Skin.h"
 #include "TabControl.h"
@@ -60,12 +61,17 @@ setting::setting(SettingsStore &store, QWidget *parent)
     // The commands' words name the boxes as the operator knows them.
     const auto name
         = [this](Holds value) { return findChild<QWidget *>(boxHolding(value))->accessibleName(); };
+    // The sender reads the settings of the account Zentaro runs it as: each
+    // save stores them for that account too.
+    m_senderStores = std::make_unique<SenderStores>();
     m_configuration = std::make_unique<Configuration>(store,
         BoxNames {name(Holds::Message), name(Holds::IniFilePath),
             {name(Holds::DataSource), name(Holds::LoginUser), name(Holds::LoginPassword)},
-            name(Holds::IspName)});
-    m_messagePage = new MessagePage(
-        *m_configuration, findChild<TemplateBox *>(boxHolding(Holds::Message)), this);
+            name(Holds::IspName)},
+        [this](const QString &iniFilePath) { return m_senderStores->forIni(iniFilePath); });
+    m_messagePage
+        = new MessagePage(*m_configuration, findChild<TemplateBox *>(boxHolding(Holds::Message)),
+            findChild<QLineEdit *>(boxHolding(Holds::IniFilePath)), this);
     m_settingPage = new SettingPage(*m_configuration, m_fileDialog, this);
     buildMenus();
     m_connectionCheck->offerDataSources();
@@ -275,4 +281,9 @@ void setting::load()
         QTimer::singleShot(0, this, [this, problems = loaded.problems] {
             Boxes::show(this, QMessageBox::Critical, problems);
         });
+    // Then, not before: whether the sender reads other values than these.
+    QTimer::singleShot(0, this, [this, path = loaded.settings.iniFilePath] {
+        Boxes::show(this, QMessageBox::Warning,
+            m_configuration->differencesFromSender(m_senderStores->forIni(path)));
+    });
 }

@@ -10,6 +10,7 @@ class Configuration;
 class ConnectionCheck;
 class FileDialog;
 class MessagePage;
+class SenderStores;
 class SettingPage;
 class SettingsStore;
 class TabControl;
@@ -43,6 +44,7 @@ private:
     void centreOnScreen();
     void load();
 
+    std::unique_ptr<SenderStores> m_senderStores;
     std::unique_ptr<Configuration> m_configuration;
     TabControl *m_tabs = nullptr;
     FileDialog *m_fileDialog = nullptr;

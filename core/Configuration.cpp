@@ -53,10 +53,68 @@ QString savedValues(const QStringList &saved)
 
 } // namespace
 
-Configuration::Configuration(SettingsStore &store, const BoxNames &names)
+Configuration::Configuration(SettingsStore &store, const BoxNames &names, SenderLookup lookup)
     : m_store(store)
     , m_names(names)
+    , m_lookup(std::move(lookup))
 { }
+
+SendersStore Configuration::senderFor(const QString &iniFilePath) const
+{
+    return m_lookup ? m_lookup(iniFilePath) : SendersStore();
+}
+
+SenderNotice Configuration::noticeFor(const SendersStore &sender, bool allStored)
+{
+    SenderNotice notice;
+    if (!sender.other())
+        return notice;
+    if (!sender.store) {
+        notice.notStored
+            = QStringLiteral("Zentaro runs as %1, and the sender reads that account's settings, "
+                             "not yours: the values were stored in your settings only, and the "
+                             "sender will not find them.\n%2\nStart Welcora as root (sudo "
+                             "welcora) or as an administrator (Run as administrator), and save "
+                             "again.")
+                  .arg(sender.zentaro, sender.whyNot);
+        return notice;
+    }
+    // Told once a session; a failure is told with the errors, every time.
+    if (allStored && !m_told.contains(sender.zentaro)) {
+        m_told.insert(sender.zentaro);
+        notice.stored = QStringLiteral("Zentaro runs as %1, and the sender reads that account's "
+                                       "settings: they were stored for it too.")
+                            .arg(sender.zentaro);
+    }
+    return notice;
+}
+
+QString Configuration::differencesFromSender(const SendersStore &sender) const
+{
+    if (!sender.other() || !sender.store)
+        return {};
+    // Named, never shown: one of them is the password.
+    struct Compared
+    {
+        StoreEntry entry;
+        QString boxName;
+    };
+    const QList<Compared> compared {{Store::Message, m_names.message},
+        {Store::IniFilePath, m_names.iniFilePath}, {Store::DataSource, m_names.database.dataSource},
+        {Store::LoginUser, m_names.database.user},
+        {Store::LoginPassword, m_names.database.password}, {Store::IspName, m_names.ispName}};
+    QStringList differing;
+    for (const Compared &c : compared) {
+        if (m_store.ReadSetting(c.entry) != sender.store->ReadSetting(c.entry))
+            differing.append(operatorName(c.boxName));
+    }
+    if (differing.isEmpty())
+        return {};
+    return QStringLiteral("Zentaro runs as %1, and the sender reads that account's settings, "
+                          "which hold other values than yours for: %2.\nSave them (Save on the "
+                          "Message tab, Save Configuration) to store what is shown for it too.")
+        .arg(sender.zentaro, differing.join(QStringLiteral(", ")));
+}
 
 QString Configuration::read(
     const StoreEntry &entry, const QString &boxName, QStringList &problems) const
@@ -68,13 +126,21 @@ QString Configuration::read(
     return read.value;
 }
 
-bool Configuration::write(
-    const StoreEntry &entry, const QString &value, const QString &boxName, QStringList &errors)
+bool Configuration::write(const StoreEntry &entry, const QString &value, const QString &boxName,
+    const SendersStore &sender, QStringList &errors)
 {
     const WriteResult result = m_store.WriteSetting(entry, value);
     if (!result.ok())
         errors.append(
             QStringLiteral("%1 was not saved. %2").arg(operatorName(boxName), result.message));
+    if (sender.store) {
+        // The two stores never disagree without a word.
+        const WriteResult forSender = sender.store->WriteSetting(entry, value);
+        if (!forSender.ok())
+            errors.append(QStringLiteral("%1 was not saved for the sender, which reads the "
+                                         "settings of %2. %3")
+                              .arg(operatorName(boxName), sender.zentaro, forSender.message));
+    }
     return result.ok();
 }
 
@@ -107,11 +173,13 @@ Configuration::Reloaded Configuration::reloadMessage() const
 }
 
 Configuration::MessageSaved Configuration::saveMessage(
-    const QString &text, const QStringList &unfilled)
+    const QString &text, const QStringList &unfilled, const QString &iniFilePath)
 {
     MessageSaved report;
     QStringList errors;
-    const bool saved = write(Store::Message, text, m_names.message, errors);
+    const SendersStore sender = senderFor(iniFilePath);
+    const bool saved = write(Store::Message, text, m_names.message, sender, errors);
+    report.sender = noticeFor(sender, errors.isEmpty());
     report.errors = lines(errors);
     // Saved as it stands all the same: the operator may mean it.
     QStringList warnings;
@@ -137,7 +205,9 @@ Configuration::Discovery Configuration::discover(const QString &iniFilePath)
 {
     Discovery found;
     QStringList errors;
-    write(Store::IniFilePath, iniFilePath, m_names.iniFilePath, errors);
+    const SendersStore sender = senderFor(iniFilePath);
+    write(Store::IniFilePath, iniFilePath, m_names.iniFilePath, sender, errors);
+    found.sender = noticeFor(sender, errors.isEmpty());
     const ReadResult<QByteArray> file = INI_Files::readIniFile(iniFilePath);
     for (const ZentaroIni::Copied &copied : ZentaroIni::Database) {
         const ZentaroEntry entry = copied.from;
@@ -224,13 +294,15 @@ Configuration::Saved Configuration::save(const Plan &plan, const Settings &setti
 {
     QStringList errors;
     QStringList saved;
+    const SendersStore sender = senderFor(plan.iniFile.display());
     for (const ZentaroIni::Copied &entry : ZentaroIni::Database) {
         const QString &box = m_names.database.*entry.role;
-        if (write(entry.to, settings.database.*entry.role, box, errors))
+        if (write(entry.to, settings.database.*entry.role, box, sender, errors))
             saved.append(operatorName(box));
     }
-    if (write(Store::IspName, settings.ispName, m_names.ispName, errors))
+    if (write(Store::IspName, settings.ispName, m_names.ispName, sender, errors))
         saved.append(operatorName(m_names.ispName));
+    const SenderNotice notice = noticeFor(sender, errors.isEmpty());
 
     bool written = false;
     if (!plan.notWritten.isEmpty())
@@ -246,6 +318,7 @@ Configuration::Saved Configuration::save(const Plan &plan, const Settings &setti
     }
 
     Saved report;
+    report.sender = notice;
     if (!errors.isEmpty()) {
         errors.append(savedValues(saved));
         // Whatever else failed, the operator learns what Zentaro will do now.

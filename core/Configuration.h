@@ -7,8 +7,11 @@
 #include "ZentaroEntries.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include <optional>
 
@@ -32,13 +35,47 @@ struct Settings
     QString ispName;
 };
 
+// The sender's own settings, where Zentaro runs the sender as another
+// account than this program's (SenderAccount): what every save stores for
+// that account too.
+struct SendersStore
+{
+    // Zentaro as found, for a sentence ("the service "ZentaroSvc" under
+    // NetworkService"); "" where the sender's account is this program's, or
+    // unknown: then only this account's store is written, as ever.
+    QString zentaro;
+    // That account's store; none where it cannot be written (whyNot says
+    // why, in a sentence).
+    SettingsStore *store = nullptr;
+    QString whyNot;
+    bool other() const { return !zentaro.isEmpty(); }
+};
+// The sender's store for the Zentaro.ini at a path.
+using SenderLookup = std::function<SendersStore(const QString &iniFilePath)>;
+
+// What the operator is told of the sender's store after a save: that the
+// values were stored for that account too (an Information box, once for
+// each account in a session), or that they could not be (a Warning).
+struct SenderNotice
+{
+    QString stored;
+    QString notStored;
+};
+
 // The program's decisions, without a window: what the commands of the
 // window read and store, and every sentence they answer the operator with.
 // A report's texts are each one box the window shows, "" for none.
 class Configuration
 {
 public:
-    Configuration(SettingsStore &store, const BoxNames &names);
+    // lookup: the sender's store for a Zentaro.ini; none: the sender reads
+    // this account's store.
+    Configuration(SettingsStore &store, const BoxNames &names, SenderLookup lookup = {});
+
+    // At start, once the sender's account is known: which of the values the
+    // sender reads differ from those this account's store holds (never a
+    // value itself); "" where none does, or the sender reads this store.
+    QString differencesFromSender(const SendersStore &sender) const;
 
     // What a start shows: the stored values, or what a first start would
     // where a stored one cannot be used (problems says which, and why).
@@ -64,8 +101,11 @@ public:
     {
         QString errors;
         QString warnings;
+        SenderNotice sender;
     };
-    MessageSaved saveMessage(const QString &text, const QStringList &unfilled);
+    // The path of Zentaro.ini in its box: whose settings the sender reads.
+    MessageSaved saveMessage(
+        const QString &text, const QStringList &unfilled, const QString &iniFilePath);
 
     // Discover: stores the path, and reads the user database's settings out
     // of the Zentaro.ini it names.
@@ -80,6 +120,7 @@ public:
         // until Save Configuration.
         QString passwordRequest;
         QString passwordHint;
+        SenderNotice sender;
     };
     Discovery discover(const QString &iniFilePath);
 
@@ -103,14 +144,21 @@ public:
     {
         QString errors; // what failed, what was saved, what Zentaro runs now
         QString senderMissing; // the sender is not where Zentaro will look
+        SenderNotice sender;
     };
     Saved save(const Plan &plan, const Settings &settings);
 
 private:
     QString read(const StoreEntry &entry, const QString &boxName, QStringList &problems) const;
-    bool write(
-        const StoreEntry &entry, const QString &value, const QString &boxName, QStringList &errors);
+    // Stores the value for this account and for the sender's, where that is
+    // another; true where this account's store took it.
+    bool write(const StoreEntry &entry, const QString &value, const QString &boxName,
+        const SendersStore &sender, QStringList &errors);
+    SendersStore senderFor(const QString &iniFilePath) const;
+    SenderNotice noticeFor(const SendersStore &sender, bool allStored);
 
     SettingsStore &m_store;
     BoxNames m_names;
+    SenderLookup m_lookup;
+    QSet<QString> m_told; // the accounts the operator was told of, this session
 };

@@ -43,6 +43,9 @@ private slots:
     void planSave();
     void save_data();
     void save();
+    void sendersStore_data();
+    void sendersStore();
+    void differencesFromSender();
     void connectionReports_data();
     void connectionReports();
     void connectionNotTried();
@@ -310,6 +313,129 @@ void TestConfiguration::save()
             qPrintable(report.senderMissing));
 }
 
+enum class SenderCase { SameAccount, Other, OtherWithoutRights, OtherStoreRefuses };
+
+void TestConfiguration::sendersStore_data()
+{
+    QTest::addColumn<SenderCase>("sender");
+    QTest::newRow("the sender reads this account's settings") << SenderCase::SameAccount;
+    QTest::newRow("another account, whose store is written") << SenderCase::Other;
+    QTest::newRow("another account, which Welcora may not act for")
+        << SenderCase::OtherWithoutRights;
+    QTest::newRow("another account, whose store refuses") << SenderCase::OtherStoreRefuses;
+}
+
+void TestConfiguration::sendersStore()
+{
+    // Every save stores for this account as ever, and for the sender's
+    // account too where that is another; the two never differ without a
+    // word.
+    QFETCH(SenderCase, sender);
+    const QString zentaro = "the service \"ZentaroSvc\" under NetworkService";
+    const std::unique_ptr<SettingsStore> senders = makeTestStore(m_dir->filePath("senders"));
+    if (sender == SenderCase::OtherStoreRefuses) {
+#ifdef Q_OS_WIN
+        QSKIP("a registry key of one's own cannot be made to refuse a write under Wine");
+#else
+        TestFiles::write(m_dir->filePath("senders"), "a file where the store's folder goes");
+#endif
+    }
+    Configuration configuration(*m_store, Names, [&](const QString &path) {
+        SendersStore found;
+        if (sender == SenderCase::SameAccount || path != zentaroIni())
+            return found;
+        found.zentaro = zentaro;
+        if (sender == SenderCase::OtherWithoutRights)
+            found.whyNot = "Welcora may store settings for the account \"NetworkService\" only "
+                           "when it runs with the rights of an administrator (root on Linux).";
+        else
+            found.store = senders.get();
+        return found;
+    });
+    TestFiles::write(zentaroIni(), "[ODBC]\r\nUserDBDatasource=zen\r\n");
+
+    const Configuration::MessageSaved message
+        = configuration.saveMessage("Dear %username%\r\n", {}, zentaroIni());
+    const Configuration::Discovery discovery = configuration.discover(zentaroIni());
+    Settings settings;
+    settings.iniFilePath = zentaroIni();
+    settings.database = {"zen", "radius", "secret"};
+    settings.ispName = "Example Net";
+    const Configuration::Saved saved = configuration.save(
+        configuration.planSave(zentaroIni(), FilePath(programFolder())), settings);
+
+    // This account's store, as ever.
+    QCOMPARE(stored(Store::Message), QString("Dear %username%\r\n"));
+    QCOMPARE(stored(Store::IniFilePath), zentaroIni());
+    QCOMPARE(stored(Store::LoginPassword), QString("secret"));
+    const QList<SenderNotice> notices {message.sender, discovery.sender, saved.sender};
+    switch (sender) {
+    case SenderCase::SameAccount:
+        for (const SenderNotice &n : notices)
+            QVERIFY(n.stored.isEmpty() && n.notStored.isEmpty());
+        QVERIFY(message.errors.isEmpty() && saved.errors.isEmpty());
+        break;
+    case SenderCase::Other:
+        // Told once, naming the account and the service.
+        QCOMPARE(message.sender.stored,
+            "Zentaro runs as " + zentaro
+                + ", and the sender reads that account's settings: they were stored for it "
+                  "too.");
+        QCOMPARE(discovery.sender.stored, QString());
+        QCOMPARE(saved.sender.stored, QString());
+        for (const StoreEntry &entry : Store::All)
+            QCOMPARE(senders->ReadSetting(entry), stored(entry));
+        QVERIFY(message.errors.isEmpty() && saved.errors.isEmpty());
+        break;
+    case SenderCase::OtherWithoutRights:
+        // Every save says whose settings the sender reads, why they could
+        // not be stored there, and what to do.
+        for (const SenderNotice &n : notices) {
+            QVERIFY2(n.notStored.startsWith("Zentaro runs as " + zentaro
+                         + ", and the sender reads that account's settings, not yours")
+                    && n.notStored.contains("only when it runs with the rights of an administrator")
+                    && n.notStored.contains("Start Welcora as root"),
+                qPrintable(n.notStored));
+            QCOMPARE(n.stored, QString());
+        }
+        for (const StoreEntry &entry : Store::All)
+            QCOMPARE(senders->ReadSetting(entry), QString());
+        break;
+    case SenderCase::OtherStoreRefuses:
+        // A failed write for the sender's account is told like any failed write.
+        QVERIFY2(message.errors.startsWith("Welcome message was not saved for the sender, which "
+                                           "reads the settings of "
+                     + zentaro),
+            qPrintable(message.errors));
+        QVERIFY2(saved.errors.contains("User DB Login PWD was not saved for the sender"),
+            qPrintable(saved.errors));
+        for (const SenderNotice &n : notices)
+            QCOMPARE(n.stored, QString());
+        break;
+    }
+}
+
+void TestConfiguration::differencesFromSender()
+{
+    // At start: which values the sender reads differ from this account's,
+    // by name, never a value (one is the password).
+    const std::unique_ptr<SettingsStore> senders = makeTestStore(m_dir->filePath("senders"));
+    SendersStore sender;
+    sender.zentaro = "the program \"/opt/zentaro/zentaro\" under zentaro";
+    sender.store = senders.get();
+    QCOMPARE(m_configuration->differencesFromSender(sender), QString());
+    QVERIFY(m_store->WriteSetting(Store::LoginPassword, "s3cret-value").ok());
+    QVERIFY(senders->WriteSetting(Store::LoginPassword, "older-value").ok());
+    QVERIFY(m_store->WriteSetting(Store::Message, "Hi").ok());
+    const QString said = m_configuration->differencesFromSender(sender);
+    QVERIFY2(said.startsWith("Zentaro runs as " + sender.zentaro)
+            && said.contains("other values than yours for: Welcome message, User DB Login PWD."),
+        qPrintable(said));
+    QVERIFY(!said.contains("s3cret") && !said.contains("older"));
+    // None where the sender reads this account's store, or its own cannot be read.
+    QCOMPARE(m_configuration->differencesFromSender(SendersStore()), QString());
+}
+
 void TestConfiguration::connectionReports_data()
 {
     using Kind = UserDatabase::Outcome::Kind;
@@ -327,6 +453,8 @@ void TestConfiguration::connectionReports_data()
         << Kind::LoginRefused << true
         << "The \"User DB Login PWD:\" box is empty, and the data source asks for a password";
     QTest::newRow("no answer") << Kind::TimedOut << false << "did not answer within 10 seconds";
+    QTest::newRow("no driver manager")
+        << Kind::NoDriverManager << false << "the ODBC driver manager could not be started";
     QTest::newRow("no such data source")
         << Kind::NoSuchDataSource << false
         << "there is no data source of that name on this machine.\nThe data sources here are: "

@@ -38,6 +38,25 @@ WriteResult SettingsStore::nowhereToSave()
                        "XDG_CONFIG_HOME nor HOME is set)."));
 }
 
+QString SettingsStore::noPlaceFor(const QString &account)
+{
+    return QStringLiteral("The account \"%1\" has no settings of its own to store them in (no "
+                          "home folder, or its part of the registry is not loaded).")
+        .arg(account);
+}
+
+QString SettingsStore::mayNotActFor(const QString &account)
+{
+    return QStringLiteral("Welcora may store settings for the account \"%1\" only when it runs "
+                          "with the rights of an administrator (root on Linux).")
+        .arg(account);
+}
+
+QString SettingsStore::notActing()
+{
+    return QStringLiteral("Welcora could not act for the account whose settings these are");
+}
+
 ReadResult<QString> SettingsStore::notText(const QString &where, const QString &kind)
 {
     return ReadResult<QString>::failure(QStringLiteral("%1 is not %2.").arg(where, kind));

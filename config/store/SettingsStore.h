@@ -1,11 +1,13 @@
 #pragma once
 
+#include "NativeAccount.h"
 #include "Result.h"
 #include "StoreEntries.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The per-user store of string values that this program shares with the
 // sender. Values are addressed by application, section and key, exactly as
@@ -22,6 +24,18 @@ public:
     // holds the applications' keys (Windows).
     explicit SettingsStore(const QString &place);
     virtual ~SettingsStore();
+
+    // Another account's store, the one its programs read (the sender's,
+    // where Zentaro runs it as that account): on Linux its ~/.config,
+    // written and read with that account's own identity for the file system,
+    // so that nothing is written where that account could not write itself
+    // (through a link it planted, say) and what is written is its own; on
+    // Windows its part of the registry under HKEY_USERS, the program's key
+    // given an access list that lets that account and the administrators
+    // alone read it. Nothing, with why in a sentence, where there is no such
+    // place or this program may not act for that account.
+    static std::unique_ptr<SettingsStore> forAccount(
+        const NativeAccount::Type &account, QString &whyNot);
     SettingsStore(const SettingsStore &) = delete;
     SettingsStore &operator=(const SettingsStore &) = delete;
 
@@ -35,6 +49,12 @@ public:
     // encoding: UTF-8 in files, UTF-16 in the registry) is neither saved
     // nor loaded.
     static constexpr qint64 MaxSettingBytes = 1024 * 1024;
+
+    // Where the store is, as the operator would find it.
+    QString shownPlace() const;
+    // Why an account has no store to write: no home, its part of the
+    // registry not loaded, or no such account (a sentence).
+    static QString noPlaceFor(const QString &account);
 
     // The value; "" where none was written, or where the one there cannot be
     // used.
@@ -90,11 +110,16 @@ private:
     static QString tooLargeToSave();
     // There is no place for the store at all.
     static WriteResult nowhereToSave();
+    // Another account's store: this program may not act for it (a
+    // sentence); and the reason when acting for it failed.
+    static QString mayNotActFor(const QString &account);
+    static QString notActing();
     // A name that cannot be a 'what' ("file name", "registry name").
     static WriteResult unusableName(const QString &application, const QString &section,
         const QString &key, const QString &what);
 
     QString m_place;
+    std::optional<NativeAccount::Type> m_account; // another account's store
 };
 
 // This user's store, the one the sender reads (at defaultPlace()).

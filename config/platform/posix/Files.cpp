@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,6 +32,17 @@ QByteArray folderOf(const QByteArray &path)
 QByteArray nameOf(const QByteArray &path)
 {
     return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// An identity that cannot be set answers the one in force.
+uid_t actingUid()
+{
+    return uid_t(::setfsuid(uid_t(-1)));
+}
+
+gid_t actingGid()
+{
+    return gid_t(::setfsgid(gid_t(-1)));
 }
 
 // Follows a chain of symbolic links to the file it finally names (which
@@ -285,7 +297,7 @@ FolderProblem makeOwnFolder(const QByteArray &native)
         return problem(Reason::linkNotFollowed());
     if (!S_ISDIR(st.st_mode))
         return problem(Reason::fileInTheWay());
-    if (st.st_uid != ::geteuid())
+    if (st.st_uid != Posix::actingUid())
         return problem(Reason::anotherUsers());
     if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
         return problem(reasonFor(errno));

@@ -4,7 +4,58 @@
 #include "PosixFiles.h"
 #include "SystemText.h"
 
+#include <QFile>
+
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <vector>
+
 namespace {
+
+// While it lives, the file system sees this thread as the account, and as
+// none of this program's other groups: what is written is the account's
+// own, and nothing is written where the account could not write. Linux's
+// file-system identity and these system calls change this thread alone.
+class ActingAs
+{
+public:
+    explicit ActingAs(const std::optional<NativeAccount::Type> &account)
+    {
+        if (!account)
+            return;
+        m_active = true;
+        m_groups.resize(size_t(qMax(0, ::getgroups(0, nullptr))));
+        if (::getgroups(int(m_groups.size()), m_groups.data()) < 0)
+            m_groups.clear();
+        m_gid = gid_t(::setfsgid(account->gid));
+        m_uid = uid_t(::setfsuid(account->uid));
+        m_ok = ::syscall(SYS_setgroups, 0, nullptr) == 0
+            && FileIo::Posix::actingUid() == account->uid
+            && FileIo::Posix::actingGid() == account->gid;
+    }
+    ~ActingAs()
+    {
+        if (!m_active)
+            return;
+        ::setfsuid(m_uid);
+        ::setfsgid(m_gid);
+        ::syscall(SYS_setgroups, m_groups.size(), m_groups.data());
+    }
+    ActingAs(const ActingAs &) = delete;
+    ActingAs &operator=(const ActingAs &) = delete;
+
+    bool ok() const { return !m_active || m_ok; }
+
+private:
+    bool m_active = false;
+    bool m_ok = false;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+    std::vector<gid_t> m_groups;
+};
 
 // A name becomes one path component, so it must not be able to name anything
 // else: no empty name, no "." or "..", no separator, no NUL.
@@ -25,6 +76,36 @@ QString FolderStore::pathOf(
         + key;
 }
 
+std::unique_ptr<SettingsStore> SettingsStore::forAccount(
+    const NativeAccount::Type &account, QString &whyNot)
+{
+    // Its home as the password database gives it, where a service of that
+    // account starts (with no XDG variables): <home>/.config.
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    ::getpwuid_r(uid_t(account.uid), &entry, buffer.data(), buffer.size(), &found);
+    const QString name
+        = found ? QString::fromLocal8Bit(found->pw_name) : QString::number(account.uid);
+    if (!found || !found->pw_dir || found->pw_dir[0] != '/') {
+        whyNot = noPlaceFor(name);
+        return {};
+    }
+    if (!ActingAs(account).ok()) {
+        whyNot = mayNotActFor(name);
+        return {};
+    }
+    auto store = std::make_unique<SettingsStore>(
+        QFile::decodeName(QByteArray(found->pw_dir)) + QStringLiteral("/.config"));
+    store->m_account = account;
+    return store;
+}
+
+QString SettingsStore::shownPlace() const
+{
+    return m_place + QStringLiteral("/Welcora");
+}
+
 QString SettingsStore::defaultPlace()
 {
     return QFile::decodeName(FileIo::userFolder("XDG_CONFIG_HOME", ".config"));
@@ -38,6 +119,9 @@ ReadResult<QString> SettingsStore::load(
     if (path.isEmpty() || m_place.isEmpty())
         return {};
     const QString shown = QStringLiteral("\"%1\"").arg(path);
+    const ActingAs acting(m_account);
+    if (!acting.ok())
+        return unreadable(shown, notActing());
     const FileIo::Contents file
         = FileIo::readRegularFile(path, MaxSettingBytes, FileIo::Links::Refuse);
     if (file.status == FileIo::ReadStatus::Missing)
@@ -64,6 +148,9 @@ WriteResult SettingsStore::save(
         return notSaved(QStringLiteral("\"%1\"").arg(path), tooLargeToSave());
     if (m_place.isEmpty())
         return nowhereToSave();
+    const ActingAs acting(m_account);
+    if (!acting.ok())
+        return notSaved(QStringLiteral("\"%1\"").arg(path), notActing());
     const QString folder = m_place + QLatin1Char('/') + application + QLatin1Char('/') + section;
     if (WriteResult made = FileIo::createPrivateFolders(folder); !made.ok())
         return made;

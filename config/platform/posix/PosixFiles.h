@@ -25,6 +25,11 @@ QByteArray userFolder(const char *variable, const char *underHome);
 
 namespace FileIo::Posix {
 
+// The user and group the file system sees this thread as: this program's,
+// or, while a store writes for another account, that account's.
+uid_t actingUid();
+gid_t actingGid();
+
 QByteArray folderOf(const QByteArray &path);
 QByteArray nameOf(const QByteArray &path);
 

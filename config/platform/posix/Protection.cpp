@@ -31,7 +31,7 @@ bool keepAttributes(int fd, const QByteArray &file, const struct stat *old, bool
     const mode_t mode = ownerOnly ? mode_t(0600)
         : old                     ? (old->st_mode & 07777)
                                   : (0666 & ~currentUmask());
-    if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
+    if (old && (old->st_uid != Posix::actingUid() || old->st_gid != Posix::actingGid())
         && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
         cannotKeep = errno == EPERM;
         error = errno;

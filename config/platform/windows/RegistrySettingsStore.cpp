@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <string>
 
 namespace {
@@ -17,7 +20,93 @@ bool isKeyName(const QString &name)
     return !name.isEmpty() && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
+// The services' own accounts, whose parts of the registry are always loaded.
+bool isServiceAccount(const QString &sid)
+{
+    return sid == QLatin1String("S-1-5-18") || sid == QLatin1String("S-1-5-19")
+        || sid == QLatin1String("S-1-5-20");
+}
+
+// The root key of a store, and the place's words for it.
+HKEY rootOf(const std::optional<NativeAccount::Type> &account)
+{
+    return account ? HKEY_USERS : HKEY_CURRENT_USER;
+}
+
+QString rootName(const std::optional<NativeAccount::Type> &account)
+{
+    return account ? QStringLiteral("HKEY_USERS") : QStringLiteral("HKEY_CURRENT_USER");
+}
+
+// Gives the program's key in another account's part of the registry its
+// own access list (RegistryStore::protectionFor), made with it where
+// missing, and passed on to the sections already there; the reason where
+// that cannot be done.
+QString protect(const QString &sid, const QString &key)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            wide(RegistryStore::protectionFor(sid)).c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return reasonFor(GetLastError());
+    SECURITY_ATTRIBUTES attributes {sizeof attributes, descriptor, FALSE};
+    HKEY opened = nullptr;
+    LSTATUS status = RegCreateKeyExW(HKEY_USERS, wide(key).c_str(), 0, nullptr,
+        REG_OPTION_NON_VOLATILE, KEY_READ | WRITE_DAC, &attributes, &opened, nullptr);
+    if (status == ERROR_SUCCESS) {
+        BOOL present = FALSE;
+        BOOL defaulted = FALSE;
+        PACL dacl = nullptr;
+        GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+        status = LSTATUS(SetSecurityInfo(opened, SE_REGISTRY_KEY,
+            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
+            nullptr));
+        RegCloseKey(opened);
+    }
+    LocalFree(descriptor);
+    return status == ERROR_SUCCESS ? QString() : reasonFor(DWORD(status));
+}
+
 } // namespace
+
+QString RegistryStore::hiveOf(const QString &sid)
+{
+    // LocalSystem's settings are the default profile's: HKEY_USERS\.DEFAULT
+    // is the same hive as HKEY_USERS\S-1-5-18.
+    return sid == QLatin1String("S-1-5-18") ? QStringLiteral(".DEFAULT") : sid;
+}
+
+QString RegistryStore::protectionFor(const QString &sid)
+{
+    // Protected (nothing inherited from the hive, which may let every user
+    // read it), and inherited by the sections and their values: full
+    // access for the account and for the administrators, none for anyone
+    // else.
+    return QStringLiteral("D:P(A;OICI;KA;;;%1)(A;OICI;KA;;;BA)").arg(sid);
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::forAccount(
+    const NativeAccount::Type &account, QString &whyNot)
+{
+    const QString hive = RegistryStore::hiveOf(account);
+    HKEY loaded = nullptr;
+    if (account.isEmpty()
+        || (!isServiceAccount(account)
+            && RegOpenKeyExW(HKEY_USERS, wide(hive).c_str(), 0, KEY_READ, &loaded)
+                != ERROR_SUCCESS)) {
+        whyNot = noPlaceFor(account.isEmpty() ? QStringLiteral("?") : account);
+        return {};
+    }
+    if (loaded)
+        RegCloseKey(loaded);
+    auto store = std::make_unique<SettingsStore>(hive + QLatin1Char('\\') + defaultPlace());
+    store->m_account = account;
+    return store;
+}
+
+QString SettingsStore::shownPlace() const
+{
+    return rootName(m_account) + QLatin1Char('\\') + m_place + QStringLiteral("\\Welcora");
+}
 
 QString RegistryStore::keyOf(
     const QString &base, const QString &application, const QString &section)
@@ -42,12 +131,13 @@ ReadResult<QString> SettingsStore::load(
         return {};
     const std::wstring subkey = wide(where);
     const std::wstring name = wide(key);
-    const QString shown = QStringLiteral("HKEY_CURRENT_USER\\%1, value \"%2\"").arg(where, key);
+    const QString shown
+        = QStringLiteral("%1\\%2, value \"%3\"").arg(rootName(m_account), where, key);
     // The value may grow between asking its size and reading it: ask again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         DWORD type = 0;
         DWORD size = 0;
-        LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, subkey.c_str(), name.c_str(),
+        LSTATUS status = RegGetValueW(rootOf(m_account), subkey.c_str(), name.c_str(),
             RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size);
         if (status == ERROR_FILE_NOT_FOUND)
             return {};
@@ -59,7 +149,7 @@ ReadResult<QString> SettingsStore::load(
             return tooLarge(shown);
         std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
         DWORD got = DWORD(value.size() * sizeof(wchar_t));
-        status = RegGetValueW(HKEY_CURRENT_USER, subkey.c_str(), name.c_str(), RRF_RT_REG_SZ,
+        status = RegGetValueW(rootOf(m_account), subkey.c_str(), name.c_str(), RRF_RT_REG_SZ,
             nullptr, value.data(), &got);
         if (status == ERROR_MORE_DATA)
             continue;
@@ -83,7 +173,7 @@ WriteResult SettingsStore::save(
         return unusableName(application, section, key, QStringLiteral("registry name"));
     }
     const QString shown
-        = QStringLiteral("the value \"%1\" of \"HKEY_CURRENT_USER\\%2\"").arg(key, where);
+        = QStringLiteral("the value \"%1\" of \"%2\\%3\"").arg(key, rootName(m_account), where);
     auto failed = [&](const QString &reason) { return notSaved(shown, reason); };
     // REG_SZ ends at the first NUL: the sender would read less than was saved.
     if (value.contains(QChar(0)))
@@ -91,8 +181,15 @@ WriteResult SettingsStore::save(
                                      "value cannot carry"));
     if (qint64(value.size()) * qint64(sizeof(wchar_t)) > MaxSettingBytes)
         return failed(tooLargeToSave());
+    if (m_account) {
+        // Another account's part of the registry may let every user read
+        // it: the program's key is given its own access list first.
+        const QString reason = protect(*m_account, m_place + QLatin1Char('\\') + application);
+        if (!reason.isEmpty())
+            return failed(reason);
+    }
     HKEY opened = nullptr;
-    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, wide(where).c_str(), 0, nullptr,
+    LSTATUS status = RegCreateKeyExW(rootOf(m_account), wide(where).c_str(), 0, nullptr,
         REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &opened, nullptr);
     if (status != ERROR_SUCCESS)
         return failed(reasonFor(status));
