@@ -5,6 +5,8 @@
 #include "ConnectionReport.h"
 #include "DataSourceSuggestions.h"
 #include "PasswordBox.h"
+#include "SenderProgram.h"
+#include "SenderStores.h"
 #include "SettingPage.h"
 #include "UserDatabase.h"
 
@@ -13,9 +15,11 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-ConnectionCheck::ConnectionCheck(SettingPage &page, QAction *testConnection, QWidget *window)
+ConnectionCheck::ConnectionCheck(
+    SettingPage &page, SenderStores &senders, QAction *testConnection, QWidget *window)
     : QObject(window)
     , m_page(page)
+    , m_senders(senders)
     , m_testConnection(testConnection)
     , m_window(window)
     , m_deadline(new QTimer(this))
@@ -109,8 +113,20 @@ void ConnectionCheck::end()
 void ConnectionCheck::show(const UserDatabase::Outcome &outcome, const QString &dataSource,
     const QString &user, bool passwordEmpty)
 {
+    // What the sender sees: its account's data sources, and a 32-bit
+    // sender's own.
+    const Settings settings = m_page.settings();
+    ConnectionReport::SenderSide sender;
+    sender.zentaro = m_senders.forIni(settings.iniFilePath).zentaro;
+    const QString program = m_page.programFolder()
+                                .inside(FileIo::programFileName(QStringLiteral("kovrapost")))
+                                .display();
+    if (SenderProgram::kindOf(program) == SenderProgram::Kind::Windows32) {
+        sender.thirtyTwoBitSender = program;
+        sender.definedFor32Bit = UserDatabase::definedFor32BitPrograms(dataSource).value_or(false);
+    }
     const ConnectionReport::Report report = ConnectionReport::of(
-        outcome, dataSource, user, passwordEmpty, m_page.passwordBox()->accessibleName());
+        outcome, dataSource, user, passwordEmpty, m_page.passwordBox()->accessibleName(), sender);
     Boxes::show(
         m_window, report.connected ? QMessageBox::Information : QMessageBox::Warning, report.text);
 }

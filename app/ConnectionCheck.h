@@ -7,6 +7,7 @@ struct Outcome;
 }
 
 class ConnectionAttempt;
+class SenderStores;
 class SettingPage;
 class QAction;
 class QProgressDialog;
@@ -22,7 +23,9 @@ class ConnectionCheck : public QObject
     Q_OBJECT
 
 public:
-    ConnectionCheck(SettingPage &page, QAction *testConnection, QWidget *window);
+    // senders: who runs the sender, which may see other data sources.
+    ConnectionCheck(
+        SettingPage &page, SenderStores &senders, QAction *testConnection, QWidget *window);
     ~ConnectionCheck() override;
 
     // The data sources of this machine, suggested in the data-source box.
@@ -35,6 +38,7 @@ private:
         bool passwordEmpty);
 
     SettingPage &m_page;
+    SenderStores &m_senders;
     QAction *m_testConnection;
     QWidget *m_window;
     // While Test Connection waits for the database.

@@ -23,6 +23,7 @@ public:
     // The folder Zentaro is told to run the sender from: the one that holds
     // this program. Tests point it elsewhere.
     void setProgramFolder(const FilePath &folder) { m_programFolder = folder; }
+    const FilePath &programFolder() const { return m_programFolder; }
 
     void show(const Settings &settings);
     Settings settings() const;

@@ -204,7 +204,7 @@ void setting::buildMenus()
     connect(item(file, "savconfig", QStringLiteral("Save Configuration")), &QAction::triggered,
         m_settingPage, &SettingPage::saveConfiguration);
     QAction *testConnection = item(file, "testconn", QStringLiteral("&Test Connection"));
-    m_connectionCheck = new ConnectionCheck(*m_settingPage, testConnection, this);
+    m_connectionCheck = new ConnectionCheck(*m_settingPage, *m_senderStores, testConnection, this);
     connect(testConnection, &QAction::triggered, m_connectionCheck, &ConnectionCheck::run);
     file->addSeparator()->setObjectName(QStringLiteral("sep"));
     // As the title bar's close: the last window closed ends the program.

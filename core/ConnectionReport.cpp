@@ -89,7 +89,10 @@ QString waiting(const QString &dataSource, const QString &user)
         .arg(dataSource, user);
 }
 
-Report of(const UserDatabase::Outcome &outcome, const QString &dataSource, const QString &user,
+namespace {
+
+// What the test found with this program's eyes.
+Report tested(const UserDatabase::Outcome &outcome, const QString &dataSource, const QString &user,
     bool passwordEmpty, const QString &passwordBox)
 {
     const QString values
@@ -122,6 +125,52 @@ Report of(const UserDatabase::Outcome &outcome, const QString &dataSource, const
         }
     }
     return {false, text};
+}
+
+// What the sender sees differently, said first: a data source of this
+// account's alone that the sender's account does not see, and a 32-bit
+// sender's own data sources.
+QString sendersView(
+    const UserDatabase::Outcome &outcome, const QString &dataSource, const SenderSide &sender)
+{
+    QStringList said;
+    if (!sender.zentaro.isEmpty() && outcome.scope == UserDatabase::Outcome::Scope::User) {
+        said.append(
+            QStringLiteral("The sender cannot see the data source \"%1\": it is defined for your "
+                           "account only (a user data source), and Zentaro runs the sender as %2. "
+                           "Define it as a system data source.")
+                .arg(dataSource, sender.zentaro));
+        said.append(outcome.systemDataSources.isEmpty()
+                ? QStringLiteral("The sender sees the system data sources, and there are none.")
+                : QStringLiteral("The sender sees the system data sources: %1.")
+                      .arg(outcome.systemDataSources.join(QStringLiteral(", "))));
+    }
+    if (!sender.thirtyTwoBitSender.isEmpty()) {
+        said.append(
+            QStringLiteral("The sender, \"%1\", is a 32-bit program, which sees only the data "
+                           "sources defined for 32-bit programs: \"%2\" %3.")
+                .arg(sender.thirtyTwoBitSender, dataSource,
+                    sender.definedFor32Bit
+                        ? QStringLiteral("is defined for them")
+                        : QStringLiteral("is not defined for them; set it up in ODBC Data "
+                                         "Sources (32-bit), %WINDIR%\\SysWOW64\\odbcad32.exe")));
+        said.append(QStringLiteral("Welcora is a 64-bit program: it tested the data source with "
+                                   "its 64-bit driver, and cannot test the 32-bit one the sender "
+                                   "loads (a 64-bit program cannot load a 32-bit driver)."));
+    }
+    return said.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+Report of(const UserDatabase::Outcome &outcome, const QString &dataSource, const QString &user,
+    bool passwordEmpty, const QString &passwordBox, const SenderSide &sender)
+{
+    Report report = tested(outcome, dataSource, user, passwordEmpty, passwordBox);
+    const QString view = sendersView(outcome, dataSource, sender);
+    if (!view.isEmpty())
+        report.text = view + QStringLiteral("\n\n") + report.text;
+    return report;
 }
 
 } // namespace ConnectionReport

@@ -39,7 +39,21 @@ struct Report
     bool connected = false;
     QString text;
 };
+
+// The sender's side of the test: what it sees of the data sources, where
+// that may differ from what this program sees.
+struct SenderSide
+{
+    // Zentaro, as found, where it runs the sender as another account than
+    // this program's ("the service "ZentaroSvc" under NetworkService"); "".
+    QString zentaro;
+    // The sender's program, where it is a 32-bit Windows program, which
+    // sees the data sources defined for 32-bit programs only; "" otherwise.
+    QString thirtyTwoBitSender;
+    // Whether the data source is defined for those (where that was looked at).
+    bool definedFor32Bit = false;
+};
 Report of(const UserDatabase::Outcome &outcome, const QString &dataSource, const QString &user,
-    bool passwordEmpty, const QString &passwordBox);
+    bool passwordEmpty, const QString &passwordBox, const SenderSide &sender = {});
 
 } // namespace ConnectionReport

@@ -49,6 +49,8 @@ private slots:
     void connectionReports_data();
     void connectionReports();
     void connectionNotTried();
+    void connectionAsTheSenderSeesIt_data();
+    void connectionAsTheSenderSeesIt();
 
 private:
     QString zentaroIni() const { return m_dir->filePath("zentaro/Zentaro.ini"); }
@@ -500,6 +502,76 @@ void TestConfiguration::connectionNotTried()
     QVERIFY(wantsPassword("zen", "+@"));
     // An empty password is one the data source may take.
     QCOMPARE(notTried("zen", "", false), QString());
+}
+
+void TestConfiguration::connectionAsTheSenderSeesIt_data()
+{
+    using Scope = UserDatabase::Outcome::Scope;
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<Scope>("scope");
+    QTest::addColumn<bool>("otherAccount");
+    QTest::addColumn<QString>("sender32"); // a 32-bit sender's path; "" for none
+    QTest::addColumn<bool>("definedFor32");
+    QTest::addColumn<QString>("first"); // what the answer says first; "" for the plain answer
+
+    const QString userOnly
+        = "The sender cannot see the data source \"zen\": it is defined for your "
+          "account only (a user data source), and Zentaro runs the sender as "
+          "the service \"ZentaroSvc\" under NetworkService. Define it as a "
+          "system data source.\nThe sender sees the system data sources: "
+          "other.";
+    QTest::newRow("connected, a user data source, the sender another account")
+        << true << Scope::User << true << QString() << false << userOnly;
+    QTest::newRow("refused, a user data source, the sender another account")
+        << false << Scope::User << true << QString() << false << userOnly;
+    QTest::newRow("a system data source, the sender another account")
+        << true << Scope::System << true << QString() << false << QString();
+    QTest::newRow("a user data source, the sender this account")
+        << true << Scope::User << false << QString() << false << QString();
+    QTest::newRow("a 32-bit sender, the data source not defined for it")
+        << true << Scope::System << false << "C:\\Welcora\\kovrapost.exe" << false
+        << "The sender, \"C:\\Welcora\\kovrapost.exe\", is a 32-bit program, which sees only "
+           "the data sources defined for 32-bit programs: \"zen\" is not defined for them; set "
+           "it up in ODBC Data Sources (32-bit), %WINDIR%\\SysWOW64\\odbcad32.exe.\nWelcora is a "
+           "64-bit program: it tested the data source with its 64-bit driver, and cannot test "
+           "the 32-bit one the sender loads (a 64-bit program cannot load a 32-bit driver).";
+    QTest::newRow("a 32-bit sender, the data source defined for it")
+        << true << Scope::System << false << "C:\\Welcora\\kovrapost.exe" << true
+        << "The sender, \"C:\\Welcora\\kovrapost.exe\", is a 32-bit program, which sees only "
+           "the data sources defined for 32-bit programs: \"zen\" is defined for them.";
+}
+
+void TestConfiguration::connectionAsTheSenderSeesIt()
+{
+    // Test Connection from the sender's side: what it cannot see is said
+    // first, before what this program found.
+    QFETCH(bool, connected);
+    QFETCH(UserDatabase::Outcome::Scope, scope);
+    QFETCH(bool, otherAccount);
+    QFETCH(QString, sender32);
+    QFETCH(bool, definedFor32);
+    QFETCH(QString, first);
+    UserDatabase::Outcome outcome;
+    outcome.kind = connected ? UserDatabase::Outcome::Kind::Connected
+                             : UserDatabase::Outcome::Kind::LoginRefused;
+    outcome.scope = scope;
+    outcome.dataSources = {"zen", "other"};
+    outcome.systemDataSources = {"other"};
+    ConnectionReport::SenderSide sender;
+    if (otherAccount)
+        sender.zentaro = "the service \"ZentaroSvc\" under NetworkService";
+    sender.thirtyTwoBitSender = sender32;
+    sender.definedFor32Bit = definedFor32;
+    const ConnectionReport::Report plain
+        = ConnectionReport::of(outcome, "zen", "radius", false, Names.database.password);
+    const ConnectionReport::Report report
+        = ConnectionReport::of(outcome, "zen", "radius", false, Names.database.password, sender);
+    QCOMPARE(report.connected, connected);
+    if (first.isEmpty())
+        QCOMPARE(report.text, plain.text);
+    else
+        QVERIFY2(report.text.startsWith(first + "\n") && report.text.endsWith(plain.text),
+            qPrintable(report.text));
 }
 
 QTEST_GUILESS_MAIN(TestConfiguration)

@@ -125,6 +125,8 @@ Outcome connect(
         }
         if (!outcome.dataSources.contains(known.name))
             outcome.dataSources.append(known.name);
+        if (known.scope == Outcome::Scope::System && !outcome.systemDataSources.contains(known.name))
+            outcome.systemDataSources.append(known.name);
     }
     Environment environment(*odbc);
     if (!environment) {

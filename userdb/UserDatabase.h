@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The user database as the sender opens it for every accounting event:
 // through ODBC, with a data source name, a login user and a password. These
 // calls may block for as long as the driver likes (some never give up); the
@@ -44,6 +46,7 @@ struct Outcome
     QString driver; // the driver the data source names, where it is listed
     Scope scope = Scope::Unknown; // who else sees the data source
     QStringList dataSources; // the names this machine defines, read once for the attempt
+    QStringList systemDataSources; // those of them every account sees
     QString unavailable; // NoDriverManager: the system's words for why, where it has some
 };
 
@@ -70,5 +73,11 @@ QList<DataSource> dataSourceList();
 
 // Their names, once each.
 QStringList dataSources();
+
+// Whether the data source is defined for 32-bit programs, which on 64-bit
+// Windows have data sources of their own (ODBC Data Sources (32-bit)): a
+// system one of theirs, or one of this account's (shared by both). Nothing
+// where the system has no such difference (Linux).
+std::optional<bool> definedFor32BitPrograms(const QString &dataSource);
 
 } // namespace UserDatabase

@@ -11,6 +11,7 @@
 #include "support/TestHome.h"
 #include "support/WindowTest.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,6 +51,7 @@ private slots:
     void storedForZentarosAccount();
     void linksItPlantedAreNotFollowed_data();
     void linksItPlantedAreNotFollowed();
+    void testConnectionAsTheSenderSeesIt();
 
 private:
     // A real account for Zentaro, with its home in the test's folder, and
@@ -308,6 +310,54 @@ void TestSenderAccount::linksItPlantedAreNotFollowed()
     QCOMPARE(TestFiles::entries(elsewhere), QStringList {"UserDBLoginPasswd"});
     QCOMPARE(TestFiles::read(elsewhere + "/UserDBLoginPasswd"), QByteArray("untouched"));
     QVERIFY(QFileInfo(planted).isSymLink());
+}
+
+void TestSenderAccount::testConnectionAsTheSenderSeesIt()
+{
+    // A data source of the operator's own (a user data source) is one the
+    // sender, run as Zentaro's account, does not see: said first.
+    if (!TestFiles::isRoot())
+        QSKIP("making an account and acting for it needs root");
+    QVERIFY2(makeAccount(), "useradd could not make the account");
+    startZentaro(FoundAs::Unit);
+    // The operator's data sources and the system's, of this test's own.
+    const QString odbc = m_dir->filePath("odbc");
+    QVERIFY(QDir().mkpath(odbc));
+    QVERIFY(QFile::copy("/etc/odbcinst.ini", odbc + "/odbcinst.ini"));
+    TestFiles::write(odbc + "/odbc.ini",
+        "[EveryonesUsers]\nDriver=PostgreSQL Unicode\nServername=" + odbc.toUtf8()
+            + "/no-server\nDatabase=zentaro\n");
+    TestFiles::write(odbc + "/user.ini",
+        "[OperatorsOwn]\nDriver=PostgreSQL Unicode\nServername=" + odbc.toUtf8()
+            + "/no-server\nDatabase=zentaro\n");
+    const QByteArray sysIni = qgetenv("ODBCSYSINI"), userIni = qgetenv("ODBCINI");
+    qputenv("ODBCSYSINI", QFile::encodeName(odbc));
+    qputenv("ODBCINI", QFile::encodeName(odbc + "/user.ini"));
+    const auto restore = qScopeGuard([&] {
+        qputenv("ODBCSYSINI", sysIni);
+        qputenv("ODBCINI", userIni);
+    });
+
+    m_fixture->open();
+    typeIniPath();
+    m_fixture->type("Text6", "OperatorsOwn");
+    m_fixture->type("Text7", "radius");
+    m_fixture->type("Text8", "s3cret");
+    auto *test = m_fixture->find<QAction>("testconn");
+    const QList<ModalBox> boxes = readModals([&] {
+        m_fixture->trigger("testconn");
+        QVERIFY(QTest::qWaitFor([&] { return test->isEnabled(); }, 60000));
+        QTest::qWait(50);
+    });
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.startsWith(
+                 QStringLiteral("The sender cannot see the data source \"OperatorsOwn\": it is "
+                                "defined for your account only (a user data source), and Zentaro "
+                                "runs the sender as the service \"%1.service\" under %1.")
+                     .arg(m_account))
+            && boxes.first().text.contains(
+                "The sender sees the system data sources: EveryonesUsers."),
+        qPrintable(boxes.first().text));
 }
 
 QTEST_MAIN(TestSenderAccount)

@@ -12,10 +12,12 @@
 #include "support/TestHome.h"
 #include "support/WindowTest.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <windows.h>
 
@@ -57,6 +59,8 @@ private slots:
     void storedUnderTheServicesAccount_data();
     void storedUnderTheServicesAccount();
     void accessListOfAnotherAccountsKey();
+    void aThirtyTwoBitSender_data();
+    void aThirtyTwoBitSender();
 
 private:
     QString zentaroIni() const
@@ -181,6 +185,84 @@ void TestSenderService::accessListOfAnotherAccountsKey()
         QString("D:P(A;OICI;KA;;;S-1-5-20)(A;OICI;KA;;;BA)"));
     QCOMPARE(RegistryStore::hiveOf("S-1-5-18"), QString(".DEFAULT"));
     QCOMPARE(RegistryStore::hiveOf("S-1-5-21-1-2-3-1001"), QString("S-1-5-21-1-2-3-1001"));
+}
+
+// A stand-in for a sender: a file whose header says which machine it is for.
+QByteArray programFor(quint16 machine)
+{
+    QByteArray file(0x40, '\0');
+    file[0] = 'M';
+    file[1] = 'Z';
+    file[0x3C] = 0x40;
+    file += QByteArray("PE\0\0", 4);
+    file += char(machine & 0xFF);
+    file += char(machine >> 8);
+    return file + QByteArray(64, '\0');
+}
+
+void TestSenderService::aThirtyTwoBitSender_data()
+{
+    QTest::addColumn<quint16>("machine");
+    QTest::addColumn<QString>("dataSource");
+    QTest::addColumn<QString>("said"); // "" where nothing more is said
+    QTest::newRow("32-bit sender, a data source for 32-bit programs")
+        << quint16(0x14C) << "WelcoraOnly32"
+        << "\"WelcoraOnly32\" is defined for them.";
+    QTest::newRow("32-bit sender, a data source for 64-bit programs only")
+        << quint16(0x14C) << "WelcoraOnly64"
+        << "\"WelcoraOnly64\" is not defined for them; set it up in ODBC Data Sources (32-bit)";
+    QTest::newRow("64-bit sender") << quint16(0x8664) << "WelcoraOnly64" << QString();
+}
+
+void TestSenderService::aThirtyTwoBitSender()
+{
+    // A 32-bit sender sees only the data sources of 32-bit programs; Test
+    // Connection says whether the one tested is among them, and that its
+    // 32-bit driver is not what Welcora tested.
+    QFETCH(quint16, machine);
+    QFETCH(QString, dataSource);
+    QFETCH(QString, said);
+    const struct
+    {
+        const wchar_t *name;
+        REGSAM view;
+    } defined[] = {{L"Software\\ODBC\\ODBC.INI\\WelcoraOnly32", KEY_WOW64_32KEY},
+        {L"Software\\ODBC\\ODBC.INI\\WelcoraOnly64", KEY_WOW64_64KEY}};
+    for (const auto &d : defined) {
+        HKEY key = nullptr;
+        QCOMPARE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, d.name, 0, nullptr, 0, KEY_WRITE | d.view,
+                     nullptr, &key, nullptr),
+            LSTATUS(ERROR_SUCCESS));
+        RegCloseKey(key);
+    }
+    const auto removed = qScopeGuard([&] {
+        for (const auto &d : defined)
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, d.name, d.view, 0);
+    });
+
+    m_fixture->open();
+    TestFiles::write(m_fixture->programFolder() + "\\kovrapost.exe", programFor(machine));
+    m_fixture->showTab(1);
+    m_fixture->type("Text6", dataSource);
+    m_fixture->type("Text7", "radius");
+    m_fixture->type("Text8", "s3cret");
+    auto *test = m_fixture->find<QAction>("testconn");
+    const QList<ModalBox> boxes = readModals([&] {
+        m_fixture->trigger("testconn");
+        QVERIFY(QTest::qWaitFor([&] { return test->isEnabled(); }, 60000));
+        QTest::qWait(50);
+    });
+    QCOMPARE(boxes.size(), 1);
+    const QString &text = boxes.first().text;
+    const QString sender
+        = "The sender, \"" + m_fixture->programFolder() + "\\kovrapost.exe\", is a 32-bit program";
+    if (said.isEmpty()) {
+        QVERIFY2(text.startsWith("Could not connect"), qPrintable(text));
+        return;
+    }
+    QVERIFY2(text.startsWith(sender) && text.contains(said)
+            && text.contains("cannot test the 32-bit one the sender loads"),
+        qPrintable(text));
 }
 
 QTEST_MAIN(TestSenderService)
