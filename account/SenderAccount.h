@@ -35,7 +35,9 @@ struct SenderAccount
 
 namespace SenderAccounts {
 
-// Looks for the account that runs Zentaro, from Zentaro.ini's path.
+// Looks for the account that runs Zentaro, from Zentaro.ini's path. A
+// folder that many programs share (/tmp, /opt, a drive's root, Program
+// Files) tells nothing: Nothing is found there.
 SenderAccount find(const FilePath &zentaroIni);
 
 // For tests: where service definitions are looked for instead of the

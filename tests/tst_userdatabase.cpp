@@ -52,14 +52,7 @@ private:
     QAction *testConnection() { return m_fixture->find<QAction>("testconn"); }
     // Test Connection from the File menu, and every box it shows until the
     // attempt is over.
-    QList<ModalBox> runTest()
-    {
-        return readModals([&] {
-            m_fixture->trigger("testconn");
-            QVERIFY(QTest::qWaitFor([&] { return testConnection()->isEnabled(); }, 60000));
-            QTest::qWait(50); // a box shown at the end has been read
-        });
-    }
+    QList<ModalBox> runTest() { return m_fixture->testConnection(); }
 
     QString m_password; // of the user "acct"
     std::unique_ptr<WindowFixture> m_fixture;

@@ -187,8 +187,11 @@ SenderAccount find(const FilePath &zentaroIni)
     if (!path.startsWith('/'))
         return {};
     const QByteArray folder = real(path.left(path.lastIndexOf('/')));
-    if (folder.isEmpty() || folder == "/")
-        return {}; // every program lies below the root
+    // A folder that many programs share tells nothing of Zentaro's.
+    static const QList<QByteArray> shared {"", "/", "/tmp", "/var/tmp", "/home", "/opt", "/usr",
+        "/usr/local", "/srv", "/var", "/etc", "/run", "/root"};
+    if (shared.contains(folder))
+        return {};
     SenderAccount found = fromUnits(folder);
     if (found.found == SenderAccount::Found::Nothing && lookAtPrograms)
         found = fromProcesses(folder);

@@ -215,8 +215,13 @@ SenderAccount find(const FilePath &zentaroIni)
     if (path.isEmpty())
         return {};
     const QString full = comparable(QFileInfo(path).absolutePath());
-    if (full.size() <= 3)
-        return {}; // a drive's root holds every program
+    // A folder that many programs share tells nothing of Zentaro's: a
+    // drive's root, Windows' own, the program folders, the users'.
+    const QString tail = full.mid(2);
+    if (full.size() <= 3 || tail == QLatin1String("\\windows")
+        || tail == QLatin1String("\\program files")
+        || tail == QLatin1String("\\program files (x86)") || tail == QLatin1String("\\users"))
+        return {};
     SenderAccount found = lookAtServices ? fromServices(full) : SenderAccount();
     if (found.found == SenderAccount::Found::Nothing && lookAtPrograms)
         found = fromProcesses(full);

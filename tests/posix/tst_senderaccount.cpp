@@ -11,7 +11,6 @@
 #include "support/TestHome.h"
 #include "support/WindowTest.h"
 
-#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -343,12 +342,7 @@ void TestSenderAccount::testConnectionAsTheSenderSeesIt()
     m_fixture->type("Text6", "OperatorsOwn");
     m_fixture->type("Text7", "radius");
     m_fixture->type("Text8", "s3cret");
-    auto *test = m_fixture->find<QAction>("testconn");
-    const QList<ModalBox> boxes = readModals([&] {
-        m_fixture->trigger("testconn");
-        QVERIFY(QTest::qWaitFor([&] { return test->isEnabled(); }, 60000));
-        QTest::qWait(50);
-    });
+    const QList<ModalBox> boxes = m_fixture->testConnection();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().text.startsWith(
                  QStringLiteral("The sender cannot see the data source \"OperatorsOwn\": it is "

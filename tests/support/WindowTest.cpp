@@ -123,6 +123,17 @@ void WindowFixture::trigger(const char *action)
     find<QAction>(action)->trigger();
 }
 
+QList<ModalBox> WindowFixture::testConnection()
+{
+    auto *action = find<QAction>("testconn");
+    return readModals([&] {
+        action->trigger();
+        if (!QTest::qWaitFor([&] { return action->isEnabled(); }, 60000))
+            QTest::qFail("Test Connection did not end within a minute", __FILE__, __LINE__);
+        QTest::qWait(50); // a box shown at the end has been read
+    });
+}
+
 void WindowFixture::showTab(int index)
 {
     QTabBar *tabs = find<TabControl>("SSTab1")->tabBar();

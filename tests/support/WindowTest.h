@@ -77,6 +77,8 @@ public:
             click(button);
     }
     void showTab(int index);
+    // File > Test Connection, and every box it shows until the attempt is over.
+    QList<ModalBox> testConnection();
 
 private:
     template<typename T>

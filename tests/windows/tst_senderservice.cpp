@@ -12,7 +12,6 @@
 #include "support/TestHome.h"
 #include "support/WindowTest.h"
 
-#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -246,12 +245,7 @@ void TestSenderService::aThirtyTwoBitSender()
     m_fixture->type("Text6", dataSource);
     m_fixture->type("Text7", "radius");
     m_fixture->type("Text8", "s3cret");
-    auto *test = m_fixture->find<QAction>("testconn");
-    const QList<ModalBox> boxes = readModals([&] {
-        m_fixture->trigger("testconn");
-        QVERIFY(QTest::qWaitFor([&] { return test->isEnabled(); }, 60000));
-        QTest::qWait(50);
-    });
+    const QList<ModalBox> boxes = m_fixture->testConnection();
     QCOMPARE(boxes.size(), 1);
     const QString &text = boxes.first().text;
     const QString sender
