@@ -17,9 +17,11 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -276,6 +278,12 @@ void TestSenderAccount::linksItPlantedAreNotFollowed_data()
                                         << "savebtn";
     QTest::newRow("the password's file") << "ODBC/UserDBLoginPasswd"
                                          << "save";
+    // Its ~/.config is the account's to point anywhere: what it points to
+    // is written with the account's rights alone, here none (a folder of
+    // root's that root's group may write: this program's groups are not
+    // the account's).
+    QTest::newRow("its ~/.config, to a folder of root's") << ".config"
+                                                          << "savebtn";
 }
 
 void TestSenderAccount::linksItPlantedAreNotFollowed()
@@ -291,11 +299,23 @@ void TestSenderAccount::linksItPlantedAreNotFollowed()
     const QString elsewhere = m_dir->filePath("elsewhere");
     QVERIFY(QDir().mkpath(elsewhere));
     TestFiles::write(elsewhere + "/UserDBLoginPasswd", "untouched");
-    const QString planted = home() + "/.config/Welcora/" + link;
+    const bool config = link == ".config";
+    const QString planted = config ? home() + "/.config" : home() + "/.config/Welcora/" + link;
     QVERIFY(QDir().mkpath(QFileInfo(planted).path()));
+    QDir(planted).removeRecursively();
     QVERIFY(
         QFile::link(link.contains('/') ? elsewhere + "/UserDBLoginPasswd" : elsewhere, planted));
-    QProcess::execute("chown", {"-R", "-h", m_account, home() + "/.config"});
+    QProcess::execute("chown", {"-R", "-h", m_account, home()});
+    // Root's, open to root's group, which this program has among its own
+    // groups (not the account's).
+    std::vector<gid_t> groups(size_t(qMax(0, ::getgroups(0, nullptr))));
+    groups.resize(size_t(qMax(0, ::getgroups(int(groups.size()), groups.data()))));
+    const auto restoreGroups = qScopeGuard([&] { ::setgroups(groups.size(), groups.data()); });
+    if (config) {
+        ::chmod(QFile::encodeName(elsewhere).constData(), 0775);
+        const gid_t rootGroup = 0;
+        QCOMPARE(::setgroups(1, &rootGroup), 0);
+    }
 
     m_fixture->open();
     typeIniPath();
@@ -304,7 +324,7 @@ void TestSenderAccount::linksItPlantedAreNotFollowed()
     QVERIFY(!boxes.isEmpty());
     QCOMPARE(boxes.first().icon, QMessageBox::Critical);
     QVERIFY2(boxes.first().text.contains("was not saved for the sender")
-            && boxes.first().text.contains("symbolic link"),
+            && boxes.first().text.contains(config ? "permission denied" : "symbolic link"),
         qPrintable(boxes.first().text));
     QCOMPARE(TestFiles::entries(elsewhere), QStringList {"UserDBLoginPasswd"});
     QCOMPARE(TestFiles::read(elsewhere + "/UserDBLoginPasswd"), QByteArray("untouched"));
