@@ -281,9 +281,15 @@ void setting::load()
         QTimer::singleShot(0, this, [this, problems = loaded.problems] {
             Boxes::show(this, QMessageBox::Critical, problems);
         });
-    // Then, not before: whether the sender reads other values than these.
-    QTimer::singleShot(0, this, [this, path = loaded.settings.iniFilePath] {
-        Boxes::show(this, QMessageBox::Warning,
-            m_configuration->differencesFromSender(m_senderStores->forIni(path)));
+    // Then, once known, never holding the window: whether the sender reads
+    // other values than these.
+    const QString path = loaded.settings.iniFilePath;
+    QTimer::singleShot(0, this, [this, path] {
+        m_senderStores->lookAhead(path, this, [this, path] {
+            // Known from here on (a test waits for it).
+            setProperty("senderCompared", true);
+            Boxes::show(this, QMessageBox::Warning,
+                m_configuration->differencesFromSender(m_senderStores->forIni(path)));
+        });
     });
 }

@@ -2,6 +2,8 @@
 
 #include "SettingsStore.h"
 
+#include <QThread>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -39,26 +41,49 @@ std::optional<SenderAccount> lookWithDeadline(const FilePath &zentaroIni)
 SenderStores::SenderStores() = default;
 SenderStores::~SenderStores() = default;
 
+void SenderStores::remember(const QString &iniFilePath, const SenderAccount &found)
+{
+    auto known = std::make_shared<Known>();
+    known->account = found;
+    if (found.found == SenderAccount::Found::Other) {
+        if (found.account)
+            known->store = SettingsStore::forAccount(*found.account, known->whyNot);
+        else
+            known->whyNot = SettingsStore::noPlaceFor(found.name);
+    }
+    m_known.insert(iniFilePath, known);
+}
+
+void SenderStores::lookAhead(
+    const QString &iniFilePath, QObject *context, std::function<void()> done)
+{
+    if (iniFilePath.isEmpty() || m_known.contains(iniFilePath)) {
+        done();
+        return;
+    }
+    auto found = std::make_shared<SenderAccount>();
+    QThread *thread = QThread::create(
+        [found, iniFilePath] { *found = SenderAccounts::find(FilePath(iniFilePath)); });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, context, [this, found, iniFilePath, done] {
+        if (!m_known.contains(iniFilePath))
+            remember(iniFilePath, *found);
+        done();
+    });
+    thread->start();
+}
+
 SendersStore SenderStores::forIni(const QString &iniFilePath)
 {
     if (iniFilePath.isEmpty())
         return {};
-    std::shared_ptr<Known> &known = m_known[iniFilePath];
-    if (!known) {
+    if (!m_known.contains(iniFilePath)) {
         const std::optional<SenderAccount> found = lookWithDeadline(FilePath(iniFilePath));
-        if (!found) {
-            m_known.remove(iniFilePath); // asked again next time
-            return {};
-        }
-        known = std::make_shared<Known>();
-        known->account = *found;
-        if (found->found == SenderAccount::Found::Other) {
-            if (found->account)
-                known->store = SettingsStore::forAccount(*found->account, known->whyNot);
-            else
-                known->whyNot = SettingsStore::noPlaceFor(found->name);
-        }
+        if (!found)
+            return {}; // asked again next time
+        remember(iniFilePath, *found);
     }
+    const std::shared_ptr<Known> known = m_known.value(iniFilePath);
     SendersStore sender;
     if (known->account.found != SenderAccount::Found::Other)
         return sender;

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 #include <memory>
 
 // The sender's store for each Zentaro.ini: the account that runs Zentaro,
@@ -22,10 +24,16 @@ public:
     SenderStores &operator=(const SenderStores &) = delete;
 
     SendersStore forIni(const QString &iniFilePath);
+    // Looks for that path's account without waiting for it (the window's
+    // start): done runs on context's thread once it is known, unless
+    // context is gone by then.
+    void lookAhead(const QString &iniFilePath, QObject *context, std::function<void()> done);
     // Zentaro's account as last found for that path (after forIni).
     SenderAccount accountFor(const QString &iniFilePath) const;
 
 private:
+    void remember(const QString &iniFilePath, const SenderAccount &found);
+
     struct Known
     {
         SenderAccount account;

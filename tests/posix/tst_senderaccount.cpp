@@ -261,10 +261,17 @@ void TestSenderAccount::storedForZentarosAccount()
     QCOMPARE(TestFiles::entries(home() + "/.config/Welcora"), (QStringList {"ODBC", "setting"}));
 
     // The next start shows no difference: both hold the same.
-    QVERIFY(!readModal([&] { m_fixture->open(); }).shown);
+    const auto start = [this] {
+        return readModal([this] {
+            m_fixture->open();
+            QTRY_VERIFY(m_fixture->window().property("senderCompared").toBool());
+            QTest::qWait(50); // a box shown then has been read
+        });
+    };
+    QVERIFY(!start().shown);
     // One that differs is named at start, never shown.
     QVERIFY(own.WriteSetting(Store::LoginPassword, "changed elsewhere").ok());
-    const ModalBox atStart = readModal([&] { m_fixture->open(); });
+    const ModalBox atStart = start();
     QVERIFY2(atStart.text.contains("other values than yours for: User DB Login PWD.")
             && !atStart.text.contains("changed elsewhere"),
         qPrintable(atStart.text));
