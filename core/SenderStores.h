@@ -4,6 +4,7 @@
 #include "SenderAccount.h"
 
 #include <QHash>
+#include <QObject>
 
 #include <functional>
 
