@@ -10,11 +10,6 @@ ParagraphLayout::ParagraphLayout(QTextDocument *document)
     : QPlainTextDocumentLayout(document)
 { }
 
-Qt::LayoutDirection ParagraphLayout::direction(const QTextBlock &block)
-{
-    return block.textDirection(); // the chosen one where there is one
-}
-
 QRectF ParagraphLayout::blockBoundingRect(const QTextBlock &block) const
 {
     // The layout underneath lays a paragraph out when it is first asked for
@@ -75,7 +70,8 @@ void ParagraphLayout::direct(const QTextBlock &block)
         const QTextLine line = layout->lineAt(i);
         fits = fits && line.naturalTextWidth() <= line.width();
     }
-    const bool right = direction(block) == Qt::RightToLeft && fits;
+    // The direction chosen for it, else its text's (the first strong letter's).
+    const bool right = block.textDirection() == Qt::RightToLeft && fits;
     const Qt::Alignment alignment = right ? Qt::AlignRight : Qt::AlignLeft;
     if (option.alignment() != alignment) {
         option.setAlignment(alignment);

@@ -19,10 +19,6 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
-    // The direction a paragraph reads in: the one chosen for it, else its
-    // text's (the first strong letter's, left to right where none is).
-    static Qt::LayoutDirection direction(const QTextBlock &block);
-
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 

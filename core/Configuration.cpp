@@ -73,9 +73,7 @@ SenderNotice Configuration::noticeFor(const SendersStore &sender, bool allStored
         notice.notStored
             = QStringLiteral("Zentaro runs as %1, and the sender reads that account's settings, "
                              "not yours: the values were stored in your settings only, and the "
-                             "sender will not find them.\n%2\nStart Welcora as root (sudo "
-                             "welcora) or as an administrator (Run as administrator), and save "
-                             "again.")
+                             "sender will not find them.\n%2")
                   .arg(sender.zentaro, sender.whyNot);
         return notice;
     }

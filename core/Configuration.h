@@ -45,7 +45,7 @@ struct SendersStore
     // unknown: then only this account's store is written, as ever.
     QString zentaro;
     // That account's store; none where it cannot be written (whyNot says
-    // why, in a sentence).
+    // why, and what to do, in sentences).
     SettingsStore *store = nullptr;
     QString whyNot;
     bool other() const { return !zentaro.isEmpty(); }

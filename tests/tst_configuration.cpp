@@ -121,6 +121,18 @@ void TestConfiguration::discover_data()
             << false << QStringList {"zen", "radius", ""}
             << "The value of UserDBLoginPasswd in \"@\" is not " << QString() << false;
     }
+    // Nor with '?' for what the code page cannot hold (a UTF-16 file's
+    // Cyrillic under code page 1252 or 1256).
+    const QString cyrillic = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
+    if (!SystemText::encode(cyrillic)) {
+        QTest::newRow("a value the system's text cannot hold")
+            << TestFiles::utf16le("[ODBC]\r\nUserDBDatasource=zen\r\nUserDBLoginUser=radius\r\n"
+                                  "UserDBLoginPasswd="
+                   + cyrillic + "\r\n")
+            << false << QStringList {"zen", "radius", ""}
+            << "The value of UserDBLoginPasswd in \"@\" holds characters that " << QString()
+            << false;
+    }
 }
 
 void TestConfiguration::discover()
@@ -349,7 +361,9 @@ void TestConfiguration::sendersStore()
         found.zentaro = zentaro;
         if (sender == SenderCase::OtherWithoutRights)
             found.whyNot = "Welcora may store settings for the account \"NetworkService\" only "
-                           "when it runs with the rights of an administrator (root on Linux).";
+                           "when it runs with the rights of an administrator (root on Linux). "
+                           "Start Welcora as root (sudo welcora) or as an administrator (Run as "
+                           "administrator), and save again.";
         else
             found.store = senders.get();
         return found;

@@ -40,15 +40,19 @@ WriteResult SettingsStore::nowhereToSave()
 
 QString SettingsStore::noPlaceFor(const QString &account)
 {
-    return QStringLiteral("The account \"%1\" has no settings of its own to store them in (no "
-                          "home folder, or its part of the registry is not loaded).")
+    return QStringLiteral("Welcora found no settings of the account \"%1\" to store them in: "
+                          "it has no home folder, its part of the registry is not loaded, or "
+                          "there is no such account here. Start Zentaro's service once, so that "
+                          "its settings are loaded, then save again.")
         .arg(account);
 }
 
 QString SettingsStore::mayNotActFor(const QString &account)
 {
     return QStringLiteral("Welcora may store settings for the account \"%1\" only when it runs "
-                          "with the rights of an administrator (root on Linux).")
+                          "with the rights of an administrator (root on Linux). Start Welcora as "
+                          "root (sudo welcora) or as an administrator (Run as administrator), and "
+                          "save again.")
         .arg(account);
 }
 

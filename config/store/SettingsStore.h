@@ -53,7 +53,8 @@ public:
     // Where the store is, as the operator would find it.
     QString shownPlace() const;
     // Why an account has no store to write: no home, its part of the
-    // registry not loaded, or no such account (a sentence).
+    // registry not loaded, or no such account (with what to do, in
+    // sentences).
     static QString noPlaceFor(const QString &account);
 
     // The value; "" where none was written, or where the one there cannot be
@@ -110,8 +111,8 @@ private:
     static QString tooLargeToSave();
     // There is no place for the store at all.
     static WriteResult nowhereToSave();
-    // Another account's store: this program may not act for it (a
-    // sentence); and the reason when acting for it failed.
+    // Another account's store: this program may not act for it (with what
+    // to do, in sentences); and the reason when acting for it failed.
     static QString mayNotActFor(const QString &account);
     static QString notActing();
     // A name that cannot be a 'what' ("file name", "registry name").
