@@ -93,8 +93,3 @@ SendersStore SenderStores::forIni(const QString &iniFilePath)
     return sender;
 }
 
-SenderAccount SenderStores::accountFor(const QString &iniFilePath) const
-{
-    const std::shared_ptr<Known> known = m_known.value(iniFilePath);
-    return known ? known->account : SenderAccount();
-}

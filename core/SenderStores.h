@@ -29,8 +29,6 @@ public:
     // start): done runs on context's thread once it is known, unless
     // context is gone by then.
     void lookAhead(const QString &iniFilePath, QObject *context, std::function<void()> done);
-    // Zentaro's account as last found for that path (after forIni).
-    SenderAccount accountFor(const QString &iniFilePath) const;
 
 private:
     void remember(const QString &iniFilePath, const SenderAccount &found);

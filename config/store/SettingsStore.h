@@ -50,8 +50,6 @@ public:
     // nor loaded.
     static constexpr qint64 MaxSettingBytes = 1024 * 1024;
 
-    // Where the store is, as the operator would find it.
-    QString shownPlace() const;
     // Why an account has no store to write: no home, its part of the
     // registry not loaded, or no such account (with what to do, in
     // sentences).

@@ -101,11 +101,6 @@ std::unique_ptr<SettingsStore> SettingsStore::forAccount(
     return store;
 }
 
-QString SettingsStore::shownPlace() const
-{
-    return m_place + QStringLiteral("/Welcora");
-}
-
 QString SettingsStore::defaultPlace()
 {
     return QFile::decodeName(FileIo::userFolder("XDG_CONFIG_HOME", ".config"));

@@ -103,11 +103,6 @@ std::unique_ptr<SettingsStore> SettingsStore::forAccount(
     return store;
 }
 
-QString SettingsStore::shownPlace() const
-{
-    return rootName(m_account) + QLatin1Char('\\') + m_place + QStringLiteral("\\Welcora");
-}
-
 QString RegistryStore::keyOf(
     const QString &base, const QString &application, const QString &section)
 {
