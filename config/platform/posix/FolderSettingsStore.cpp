@@ -15,6 +15,19 @@
 
 namespace {
 
+// Sets this thread's supplementary groups alone (glibc's setgroups() sets
+// every thread's), with the call that takes full 32-bit group ids: on 32-bit
+// x86 and ARM the plain setgroups call takes 16-bit ones, and setgroups32 is
+// the one to use.
+long setThreadGroups(size_t count, const gid_t *groups)
+{
+#ifdef SYS_setgroups32
+    return ::syscall(SYS_setgroups32, count, groups);
+#else
+    return ::syscall(SYS_setgroups, count, groups);
+#endif
+}
+
 // While it lives, the file system sees this thread as the account, and as
 // none of this program's other groups: what is written is the account's
 // own, and nothing is written where the account could not write. Linux's
@@ -32,8 +45,7 @@ public:
             m_groups.clear();
         m_gid = gid_t(::setfsgid(account->gid));
         m_uid = uid_t(::setfsuid(account->uid));
-        m_ok = ::syscall(SYS_setgroups, 0, nullptr) == 0
-            && FileIo::Posix::actingUid() == account->uid
+        m_ok = setThreadGroups(0, nullptr) == 0 && FileIo::Posix::actingUid() == account->uid
             && FileIo::Posix::actingGid() == account->gid;
     }
     ~ActingAs()
@@ -42,7 +54,7 @@ public:
             return;
         ::setfsuid(m_uid);
         ::setfsgid(m_gid);
-        ::syscall(SYS_setgroups, m_groups.size(), m_groups.data());
+        setThreadGroups(m_groups.size(), m_groups.data());
     }
     ActingAs(const ActingAs &) = delete;
     ActingAs &operator=(const ActingAs &) = delete;
