@@ -339,6 +339,8 @@ Opened WriteSteps::openForRewrite(const Read &read) const
 
 // Removes what writers of ours that were killed left in the folder. Only
 // called with the folder's lock held, so none of them is still at work.
+// Their files are the acting account's: this program's own, or, writing for
+// another account's store, that account's.
 QString WriteSteps::clearLeftovers() const
 {
     const QByteArray folder = folderOf(m_target->file);
@@ -352,7 +354,7 @@ QString WriteSteps::clearLeftovers() const
             continue;
         struct stat st;
         if (::fstatat(::dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            && S_ISREG(st.st_mode) && st.st_uid == actingUid())
             ::unlinkat(::dirfd(listing), entry->d_name, 0);
     }
     ::closedir(listing);
