@@ -52,6 +52,8 @@ private slots:
     void storedForZentarosAccount();
     void linksItPlantedAreNotFollowed_data();
     void linksItPlantedAreNotFollowed();
+    void whatItsStoreHoldsIsReplaced_data();
+    void whatItsStoreHoldsIsReplaced();
     void testConnectionAsTheSenderSeesIt();
 
 private:
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<WindowFixture> m_fixture;
     QString m_account;
     uid_t m_uid = 0;
+    gid_t m_gid = 0; // its primary group
     QString m_unitFile;
     QProcess m_zentaro;
 };
@@ -122,6 +125,7 @@ bool TestSenderAccount::makeAccount()
     }
     const struct passwd *entry = ::getpwnam(m_account.toLocal8Bit().constData());
     m_uid = entry ? entry->pw_uid : 0;
+    m_gid = entry ? entry->pw_gid : 0;
     return entry != nullptr;
 }
 
@@ -336,6 +340,57 @@ void TestSenderAccount::linksItPlantedAreNotFollowed()
     QCOMPARE(TestFiles::entries(elsewhere), QStringList {"UserDBLoginPasswd"});
     QCOMPARE(TestFiles::read(elsewhere + "/UserDBLoginPasswd"), QByteArray("untouched"));
     QVERIFY(QFileInfo(planted).isSymLink());
+}
+
+void TestSenderAccount::whatItsStoreHoldsIsReplaced_data()
+{
+    QTest::addColumn<QString>("left"); // what the account's store holds before the save
+    // After usermod -g, a chgrp or a restore from a backup: a group this
+    // program, acting as the account, cannot give a new file.
+    QTest::newRow("a value file of a group not the account's") << "group";
+    // Where no unnamed temporary file can be made (NFS), a write cut short
+    // leaves a named one, the account's own.
+    QTest::newRow("a temporary file a write cut short left") << "leftover";
+}
+
+void TestSenderAccount::whatItsStoreHoldsIsReplaced()
+{
+    QFETCH(QString, left);
+    if (!TestFiles::isRoot())
+        QSKIP("making an account and acting for it needs root");
+    QVERIFY2(makeAccount(), "useradd could not make the account");
+    startZentaro(FoundAs::Unit);
+    const QString folder = home() + "/.config/Welcora/setting";
+    QVERIFY(QDir().mkpath(folder));
+    TestFiles::write(folder + "/message", "the template stored before");
+    const QString leftover = folder + "/.welcora-k2x9a1";
+    if (left == "leftover")
+        TestFiles::write(leftover, "half a templ");
+    QProcess::execute("chown", {"-R", "-h", m_account + ":" + m_account, home()});
+    for (const QString &own : {home() + "/.config/Welcora", folder})
+        ::chmod(QFile::encodeName(own).constData(), 0700);
+    ::chmod(QFile::encodeName(folder + "/message").constData(), 0600);
+    const gid_t daemonGroup = 1;
+    if (left == "group")
+        QCOMPARE(
+            ::chown(QFile::encodeName(folder + "/message").constData(), uid_t(-1), daemonGroup), 0);
+
+    m_fixture->open();
+    typeIniPath();
+    m_fixture->showTab(0);
+    const QString shown = m_fixture->find<QPlainTextEdit>("message")->toPlainText();
+    const QList<ModalBox> boxes = readModals([&] { m_fixture->click("savebtn"); });
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().icon == QMessageBox::Information
+            && boxes.first().text.endsWith("they were stored for it too."),
+        qPrintable(boxes.first().text));
+    QCOMPARE(QString::fromUtf8(TestFiles::read(folder + "/message")),
+        QString(shown).replace("\n", "\r\n"));
+    const struct stat st = statOf(folder + "/message");
+    QCOMPARE(st.st_uid, m_uid);
+    QCOMPARE(st.st_gid, m_gid);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    QCOMPARE(TestFiles::entries(folder), QStringList {"message"});
 }
 
 void TestSenderAccount::testConnectionAsTheSenderSeesIt()

@@ -23,7 +23,10 @@ mode_t currentUmask()
 
 // Owner and group first (a change of owner clears set-id bits), then the
 // mode, then the ACL and extended attributes. cannotKeep: the file carries
-// something this writer may not give a new file.
+// something this writer may not give a new file. An owner-only file keeps
+// its owner but not its group, which grants nothing there: a writer acting
+// for another account has none of that account's other groups to give it,
+// and the file's group may be one the account no longer has.
 bool keepAttributes(int fd, const QByteArray &file, const struct stat *old, bool ownerOnly,
     bool &cannotKeep, int &error)
 {
@@ -31,8 +34,10 @@ bool keepAttributes(int fd, const QByteArray &file, const struct stat *old, bool
     const mode_t mode = ownerOnly ? mode_t(0600)
         : old                     ? (old->st_mode & 07777)
                                   : (0666 & ~currentUmask());
-    if (old && (old->st_uid != Posix::actingUid() || old->st_gid != Posix::actingGid())
-        && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    const bool otherOwner = old && old->st_uid != Posix::actingUid();
+    const bool otherGroup = old && !ownerOnly && old->st_gid != Posix::actingGid();
+    if ((otherOwner || otherGroup)
+        && ::fchown(fd, old->st_uid, ownerOnly ? gid_t(-1) : old->st_gid) != 0) {
         cannotKeep = errno == EPERM;
         error = errno;
         return false;
