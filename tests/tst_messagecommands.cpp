@@ -465,7 +465,8 @@ void TestMessageCommands::unusableStoredValuesAreNotLoaded()
     QVERIFY(m_fixture->store().WriteSetting(Store::IspName, "Example Net").ok());
     QVERIFY(m_fixture->store().WriteSetting("Welcora", section, key, "x").ok());
     const QString file
-        = FolderStore::pathOf(m_fixture->store().place(), Store::application(), section, key);
+        = FolderStore::pathOf(m_fixture->store().place(), Store::application(), section, key)
+              .display();
     TestFiles::write(file, bytes);
     const ModalBox box = readModal([&] { m_fixture->open(); });
     QVERIFY(box.shown);

@@ -1,6 +1,6 @@
 #include "SettingsStore.h"
 
-SettingsStore::SettingsStore(const QString &place)
+SettingsStore::SettingsStore(const FilePath &place)
     : m_place(place)
 { }
 

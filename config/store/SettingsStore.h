@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIo.h"
 #include "NativeAccount.h"
 #include "Result.h"
 #include "StoreEntries.h"
@@ -19,10 +20,11 @@
 class SettingsStore
 {
 public:
-    // place: where the values are kept: the folder that holds the
-    // applications' folders (Linux), the key below HKEY_CURRENT_USER that
-    // holds the applications' keys (Windows).
-    explicit SettingsStore(const QString &place);
+    // place: where the values are kept, in the system's own form: the
+    // folder that holds the applications' folders (Linux: its bytes, which
+    // need not be UTF-8), the key below HKEY_CURRENT_USER that holds the
+    // applications' keys (Windows).
+    explicit SettingsStore(const FilePath &place);
     virtual ~SettingsStore();
 
     // Another account's store, the one its programs read (the sender's,
@@ -42,8 +44,8 @@ public:
     // This user's place, the one the sender reads: $XDG_CONFIG_HOME (or
     // ~/.config; "" when neither is set) on Linux, the registry area of the
     // application-settings functions on Windows.
-    static QString defaultPlace();
-    const QString &place() const { return m_place; }
+    static FilePath defaultPlace();
+    const FilePath &place() const { return m_place; }
 
     // A template is a few kilobytes; a larger value (in the store's own
     // encoding: UTF-8 in files, UTF-16 in the registry) is neither saved
@@ -117,7 +119,7 @@ private:
     static WriteResult unusableName(const QString &application, const QString &section,
         const QString &key, const QString &what);
 
-    QString m_place;
+    FilePath m_place;
     std::optional<NativeAccount::Type> m_account; // another account's store
 };
 

@@ -224,8 +224,8 @@ void TestCrashSafety::readersNeverSeeHalfAValue()
     const QString a = QString(300000, QLatin1Char('a')) + "\r\n";
     const QString b = QString(100000, QChar(0x0628)); // two bytes each in UTF-8
     QVERIFY(store.WriteSetting(Store::Message, a).ok());
-    const QByteArray file = QFile::encodeName(
-        FolderStore::pathOf(store.place(), Store::application(), "setting", "message"));
+    const QByteArray file
+        = FolderStore::pathOf(store.place(), Store::application(), "setting", "message").native();
 
     std::atomic<bool> done = false;
     std::atomic<int> failures = 0;

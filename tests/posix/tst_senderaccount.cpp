@@ -54,6 +54,7 @@ private slots:
     void linksItPlantedAreNotFollowed();
     void whatItsStoreHoldsIsReplaced_data();
     void whatItsStoreHoldsIsReplaced();
+    void aHomeWhoseNameIsNotUtf8();
     void testConnectionAsTheSenderSeesIt();
 
 private:
@@ -109,6 +110,8 @@ void TestSenderAccount::cleanup()
         {"/etc/systemd/system", "/run/systemd/system", "/usr/local/lib/systemd/system",
             "/usr/lib/systemd/system", "/lib/systemd/system"},
         true);
+    // QDir cannot name what is not UTF-8 (a home in Latin-1 bytes) to remove it.
+    QProcess::execute("rm", {"-rf", "--", m_dir->path()});
     m_dir.reset();
 }
 
@@ -391,6 +394,45 @@ void TestSenderAccount::whatItsStoreHoldsIsReplaced()
     QCOMPARE(st.st_gid, m_gid);
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
     QCOMPARE(TestFiles::entries(folder), QStringList {"message"});
+}
+
+void TestSenderAccount::aHomeWhoseNameIsNotUtf8()
+{
+    // Its home as the password database names it, in Latin-1 bytes: the
+    // values go into that home, not into a folder named after how it shows.
+    if (!TestFiles::isRoot())
+        QSKIP("making an account and acting for it needs root");
+    m_account = QStringLiteral("wlc-zentaro-%1").arg(::getpid());
+    QProcess::execute("userdel", {m_account});
+    const QByteArray home = QFile::encodeName(m_dir->path()) + "/caf\xE9";
+    QCOMPARE(QProcess::execute("sh",
+                 {"-c",
+                     "useradd --system --create-home --shell /usr/sbin/nologin --home-dir "
+                     "\"$(printf '%s/caf\\351' \"$1\")\" \"$2\"",
+                     "sh", m_dir->path(), m_account}),
+        0);
+    const struct passwd *entry = ::getpwnam(m_account.toLocal8Bit().constData());
+    QVERIFY(entry && QByteArray(entry->pw_dir) == home);
+    m_uid = entry->pw_uid;
+    startZentaro(FoundAs::Unit);
+
+    m_fixture->open();
+    typeIniPath();
+    m_fixture->showTab(0);
+    const QList<ModalBox> boxes = readModals([&] { m_fixture->click("savebtn"); });
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.endsWith("they were stored for it too."),
+        qPrintable(boxes.first().text));
+    const QByteArray file = home + "/.config/Welcora/setting/message";
+    struct stat st;
+    QCOMPARE(::lstat(file.constData(), &st), 0);
+    QCOMPARE(st.st_uid, m_uid);
+    QCOMPARE(qint64(st.st_size),
+        qint64(m_fixture->find<QPlainTextEdit>("message")
+                   ->toPlainText()
+                   .replace("\n", "\r\n")
+                   .toUtf8()
+                   .size()));
 }
 
 void TestSenderAccount::testConnectionAsTheSenderSeesIt()

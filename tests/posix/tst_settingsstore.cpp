@@ -6,6 +6,7 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,7 @@ private slots:
     void privatePermissions_data();
     void privatePermissions();
     void defaultRootFollowsXdg();
+    void aHomeWhoseNameIsNotUtf8();
     void unsafeNamesRefused_data();
     void unsafeNamesRefused();
     void neverThroughALinkNorAnotherUsersFolder_data();
@@ -122,22 +124,48 @@ void TestSettingsStore::defaultRootFollowsXdg()
 {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
-    QCOMPARE(SettingsStore::defaultPlace(), dir.path());
+    QCOMPARE(SettingsStore::defaultPlace().display(), dir.path());
     qunsetenv("XDG_CONFIG_HOME");
-    QCOMPARE(SettingsStore::defaultPlace(), QDir::homePath() + "/.config");
+    QCOMPARE(SettingsStore::defaultPlace().display(), QDir::homePath() + "/.config");
 
     // With neither, there is no store: it says so rather than use /Welcora.
     const QByteArray home = qgetenv("HOME");
     qunsetenv("HOME");
-    const QString root = SettingsStore::defaultPlace();
+    const FilePath root = SettingsStore::defaultPlace();
     qputenv("HOME", home);
-    QCOMPARE(root, QString());
+    QVERIFY(root.isEmpty());
     SettingsStore nowhere(root);
     const WriteResult result = nowhere.WriteSetting(Store::IspName, "x");
     QVERIFY2(result.message.contains("no configuration folder (neither XDG_CONFIG_HOME nor HOME"),
         qPrintable(result.message));
     WELCORA_VERIFY_SENTENCE(result.message);
     QCOMPARE(nowhere.ReadSetting(Store::IspName), QString());
+}
+
+void TestSettingsStore::aHomeWhoseNameIsNotUtf8()
+{
+    // A home named in Latin-1 bytes ("caf\xE9") is that home: the values go
+    // into its .config, not into a folder named after how it is shown.
+    QTemporaryDir dir;
+    const QByteArray home = QFile::encodeName(dir.path()) + "/caf\xE9";
+    QCOMPARE(::mkdir(home.constData(), 0700), 0);
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home);
+    qunsetenv("XDG_CONFIG_HOME");
+    const std::unique_ptr<SettingsStore> store = userSettingsStore();
+    const WriteResult written = store->WriteSetting(Store::IspName, "Example Net");
+    const QString readBack = userSettingsStore()->ReadSetting(Store::IspName);
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    QVERIFY2(written.ok(), qPrintable(written.message));
+    QCOMPARE(readBack, QString("Example Net"));
+    struct stat st;
+    QCOMPARE(::stat((home + "/.config/Welcora/setting/ISPName").constData(), &st), 0);
+    QCOMPARE(st.st_size, off_t(11));
+    // No second home beside it, named after how the first is shown.
+    QVERIFY(::stat((QFile::encodeName(dir.path()) + "/caf\xEF\xBF\xBD").constData(), &st) != 0);
+    // QDir cannot name what is not UTF-8 to remove it.
+    QProcess::execute("rm", {"-rf", "--", dir.path()});
 }
 
 void TestSettingsStore::neverThroughALinkNorAnotherUsersFolder_data()

@@ -70,7 +70,7 @@ private:
 void TestWindows::storeLivesWhereTheSenderReads()
 {
     // The key of the application-settings functions, one key per section.
-    const QString real = SettingsStore::defaultPlace();
+    const QString real = SettingsStore::defaultPlace().native();
     QCOMPARE(RegistryStore::keyOf(real, "Welcora", "ODBC"),
         QString("Software\\VB and VBA Program Settings\\Welcora\\ODBC"));
     QCOMPARE(RegistryStore::keyOf(real, "Welcora", "setting"),
@@ -113,9 +113,10 @@ void TestWindows::savedValuesReadByTheSender()
     QCOMPARE(m_fixture->store().ReadSetting(Store::IspName), ispName);
     for (const auto &[entry, typed] :
         {std::pair {Store::LoginPassword, password}, std::pair {Store::IspName, ispName}}) {
-        const std::optional<QByteArray> sent = ansiValue(
-            RegistryStore::keyOf(store().place(), Store::application(), entry.sectionName()),
-            entry.key);
+        const std::optional<QByteArray> sent
+            = ansiValue(RegistryStore::keyOf(
+                            store().place().native(), Store::application(), entry.sectionName()),
+                entry.key);
         QVERIFY(sent);
         if (const std::optional<QByteArray> ansi = SystemText::encode(typed))
             QCOMPARE(*sent, *ansi);
@@ -131,7 +132,7 @@ void TestWindows::savedValuesReadByTheSender()
     QCOMPARE(warning.shown, !SystemText::encode(message).has_value());
     QCOMPARE(m_fixture->store().ReadSetting(Store::Message), message);
     const std::optional<QByteArray> sent = ansiValue(
-        RegistryStore::keyOf(store().place(), Store::application(), "setting"), "message");
+        RegistryStore::keyOf(store().place().native(), Store::application(), "setting"), "message");
     QVERIFY(sent);
     QVERIFY(sent->startsWith("@Dear %username%,\r\n"));
 }
@@ -178,7 +179,8 @@ void TestWindows::valueThatIsNotText()
     HKEY key = nullptr;
     QCOMPARE(RegOpenKeyExW(HKEY_CURRENT_USER,
                  reinterpret_cast<LPCWSTR>(
-                     RegistryStore::keyOf(store().place(), Store::application(), "ODBC").utf16()),
+                     RegistryStore::keyOf(store().place().native(), Store::application(), "ODBC")
+                         .utf16()),
                  0, KEY_SET_VALUE, &key),
         LONG(ERROR_SUCCESS));
     const DWORD number = 7;

@@ -4,8 +4,6 @@
 #include "PosixFiles.h"
 #include "SystemText.h"
 
-#include <QFile>
-
 #include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/syscall.h>
@@ -79,13 +77,12 @@ bool isSafeName(const QString &name)
 
 } // namespace
 
-QString FolderStore::pathOf(
-    const QString &root, const QString &application, const QString &section, const QString &key)
+FilePath FolderStore::pathOf(
+    const FilePath &root, const QString &application, const QString &section, const QString &key)
 {
     if (!isSafeName(application) || !isSafeName(section) || !isSafeName(key))
-        return {};
-    return root + QLatin1Char('/') + application + QLatin1Char('/') + section + QLatin1Char('/')
-        + key;
+        return FilePath(QString());
+    return root.inside(application).inside(section).inside(key);
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::forAccount(
@@ -107,25 +104,27 @@ std::unique_ptr<SettingsStore> SettingsStore::forAccount(
         whyNot = mayNotActFor(name);
         return {};
     }
+    // The home's bytes as they are: one whose name is not UTF-8 is still
+    // that home.
     auto store = std::make_unique<SettingsStore>(
-        QFile::decodeName(QByteArray(found->pw_dir)) + QStringLiteral("/.config"));
+        FilePath::fromNative(QByteArray(found->pw_dir)).inside(QStringLiteral(".config")));
     store->m_account = account;
     return store;
 }
 
-QString SettingsStore::defaultPlace()
+FilePath SettingsStore::defaultPlace()
 {
-    return QFile::decodeName(FileIo::userFolder("XDG_CONFIG_HOME", ".config"));
+    return FilePath::fromNative(FileIo::userFolder("XDG_CONFIG_HOME", ".config"));
 }
 
 ReadResult<QString> SettingsStore::load(
     const QString &application, const QString &section, const QString &key) const
 {
     using Result = ReadResult<QString>;
-    const QString path = FolderStore::pathOf(m_place, application, section, key);
+    const FilePath path = FolderStore::pathOf(m_place, application, section, key);
     if (path.isEmpty() || m_place.isEmpty())
         return {};
-    const QString shown = QStringLiteral("\"%1\"").arg(path);
+    const QString shown = QStringLiteral("\"%1\"").arg(path.display());
     const ActingAs acting(m_account);
     if (!acting.ok())
         return unreadable(shown, notActing());
@@ -146,19 +145,19 @@ ReadResult<QString> SettingsStore::load(
 WriteResult SettingsStore::save(
     const QString &application, const QString &section, const QString &key, const QString &value)
 {
-    const QString path = FolderStore::pathOf(m_place, application, section, key);
+    const FilePath path = FolderStore::pathOf(m_place, application, section, key);
     if (path.isEmpty()) {
         return unusableName(application, section, key, QStringLiteral("file name"));
     }
     const QByteArray bytes = value.toUtf8();
     if (bytes.size() > MaxSettingBytes)
-        return notSaved(QStringLiteral("\"%1\"").arg(path), tooLargeToSave());
+        return notSaved(QStringLiteral("\"%1\"").arg(path.display()), tooLargeToSave());
     if (m_place.isEmpty())
         return nowhereToSave();
     const ActingAs acting(m_account);
     if (!acting.ok())
-        return notSaved(QStringLiteral("\"%1\"").arg(path), notActing());
-    const QString folder = m_place + QLatin1Char('/') + application + QLatin1Char('/') + section;
+        return notSaved(QStringLiteral("\"%1\"").arg(path.display()), notActing());
+    const FilePath folder = m_place.inside(application).inside(section);
     if (WriteResult made = FileIo::createPrivateFolders(folder); !made.ok())
         return made;
     FileIo::AtomicWriteOptions options;

@@ -12,7 +12,7 @@
 namespace FolderStore {
 
 // Where a value lives; empty when a name cannot safely be a file name.
-QString pathOf(
-    const QString &root, const QString &application, const QString &section, const QString &key);
+FilePath pathOf(
+    const FilePath &root, const QString &application, const QString &section, const QString &key);
 
 } // namespace FolderStore

@@ -98,7 +98,7 @@ std::unique_ptr<SettingsStore> SettingsStore::forAccount(
     }
     if (loaded)
         RegCloseKey(loaded);
-    auto store = std::make_unique<SettingsStore>(hive + QLatin1Char('\\') + defaultPlace());
+    auto store = std::make_unique<SettingsStore>(FilePath(hive).inside(defaultPlace().native()));
     store->m_account = account;
     return store;
 }
@@ -111,17 +111,17 @@ QString RegistryStore::keyOf(
     return base + QLatin1Char('\\') + application + QLatin1Char('\\') + section;
 }
 
-QString SettingsStore::defaultPlace()
+FilePath SettingsStore::defaultPlace()
 {
     // The base key of the application-settings functions.
-    return QStringLiteral("Software\\VB and VBA Program Settings");
+    return FilePath(QStringLiteral("Software\\VB and VBA Program Settings"));
 }
 
 ReadResult<QString> SettingsStore::load(
     const QString &application, const QString &section, const QString &key) const
 {
     using Result = ReadResult<QString>;
-    const QString where = RegistryStore::keyOf(m_place, application, section);
+    const QString where = RegistryStore::keyOf(m_place.native(), application, section);
     if (where.isEmpty() || key.isEmpty() || key.contains(QChar(0)))
         return {};
     const std::wstring subkey = wide(where);
@@ -163,7 +163,7 @@ ReadResult<QString> SettingsStore::load(
 WriteResult SettingsStore::save(
     const QString &application, const QString &section, const QString &key, const QString &value)
 {
-    const QString where = RegistryStore::keyOf(m_place, application, section);
+    const QString where = RegistryStore::keyOf(m_place.native(), application, section);
     if (where.isEmpty() || key.isEmpty() || key.contains(QChar(0))) {
         return unusableName(application, section, key, QStringLiteral("registry name"));
     }
@@ -179,7 +179,7 @@ WriteResult SettingsStore::save(
     if (m_account) {
         // Another account's part of the registry may let every user read
         // it: the program's key is given its own access list first.
-        const QString reason = protect(*m_account, m_place + QLatin1Char('\\') + application);
+        const QString reason = protect(*m_account, m_place.inside(application).native());
         if (!reason.isEmpty())
             return failed(reason);
     }

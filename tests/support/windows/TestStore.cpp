@@ -17,8 +17,8 @@ public:
     { }
     ~ScratchRegistryStore() override
     {
-        RegDeleteTreeW(HKEY_CURRENT_USER, place().toStdWString().c_str());
-        RegDeleteKeyW(HKEY_CURRENT_USER, place().toStdWString().c_str());
+        RegDeleteTreeW(HKEY_CURRENT_USER, place().native().toStdWString().c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, place().native().toStdWString().c_str());
     }
 };
 
