@@ -118,11 +118,10 @@ void ConnectionCheck::show(const UserDatabase::Outcome &outcome, const QString &
     const Settings settings = m_page.settings();
     ConnectionReport::SenderSide sender;
     sender.zentaro = m_senders.forIni(settings.iniFilePath).zentaro;
-    const QString program = m_page.programFolder()
-                                .inside(FileIo::programFileName(QStringLiteral("kovrapost")))
-                                .display();
+    const FilePath program
+        = m_page.programFolder().inside(FileIo::programFileName(QStringLiteral("kovrapost")));
     if (SenderProgram::kindOf(program) == SenderProgram::Kind::Windows32) {
-        sender.thirtyTwoBitSender = program;
+        sender.thirtyTwoBitSender = program.display();
         sender.definedFor32Bit = UserDatabase::definedFor32BitPrograms(dataSource).value_or(false);
     }
     const ConnectionReport::Report report = ConnectionReport::of(

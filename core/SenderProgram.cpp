@@ -1,24 +1,19 @@
 #include "SenderProgram.h"
 
-#include <QFile>
-
 namespace SenderProgram {
 
-Kind kindOf(const QString &path)
+Kind kindOf(const FilePath &path)
 {
     // "MZ", the PE header's offset at 0x3C, "PE\0\0", then the machine.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Kind::Unknown;
-    const QByteArray dos = file.read(64);
+    const QByteArray dos = FileIo::readPart(path, 0, 64);
     if (dos.size() < 64 || !dos.startsWith("MZ"))
         return Kind::Unknown;
     const auto byte = [](const QByteArray &b, int i) { return quint32(uchar(b[i])); };
     const quint32 offset
         = byte(dos, 0x3C) | byte(dos, 0x3D) << 8 | byte(dos, 0x3E) << 16 | byte(dos, 0x3F) << 24;
-    if (offset > 1024 * 1024 || !file.seek(offset))
+    if (offset > 1024 * 1024)
         return Kind::Unknown;
-    const QByteArray pe = file.read(6);
+    const QByteArray pe = FileIo::readPart(path, offset, 6);
     if (pe.size() < 6 || !pe.startsWith(QByteArray("PE\0\0", 4)))
         return Kind::Unknown;
     switch (byte(pe, 4) | byte(pe, 5) << 8) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "FileIo.h"
 
 // What kind of Windows program the sender is, as its file's header says: a
 // 32-bit sender sees only the data sources defined for 32-bit programs.
@@ -11,6 +11,8 @@ enum class Kind {
     Windows32,
     Windows64,
 };
-Kind kindOf(const QString &path);
+// Looked at without opening anything but an ordinary file (a FIFO of that
+// name never holds the window).
+Kind kindOf(const FilePath &path);
 
 } // namespace SenderProgram

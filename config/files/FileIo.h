@@ -59,6 +59,12 @@ void setBeforeReplaceHook(std::function<void()> hook);
 // UTF-16 on Windows (not the ANSI code page, which may not hold them).
 QList<NativePath::Type> commandLine(int argc, char **argv);
 
+// Part of an ordinary file: at most length bytes from offset on (fewer
+// where it is shorter); nothing for anything else (a FIFO, a device, a
+// folder) or where it cannot be read. Nothing else is ever opened, so
+// looking never waits.
+QByteArray readPart(const FilePath &path, qint64 offset, qint64 length);
+
 // The folder that holds the running program, as the file system spells it.
 FilePath programFolder();
 

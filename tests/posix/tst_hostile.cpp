@@ -12,7 +12,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -36,6 +41,7 @@ private slots:
     void thousandsOfDuplicateSections();
     void longPathsAndNames();
     void pathThatIsNotUtf8();
+    void senderThatIsAFifo();
 
 private:
     QString makeSpecial(Special special);
@@ -236,6 +242,48 @@ void TestHostile::pathThatIsNotUtf8()
     QCOMPARE(INI_Files::ReadIniValue(FilePath::fromNative(path), "Options", "AccountingScript"),
         QByteArray("v"));
     QCOMPARE(::unlink(path.constData()), 0); // QTemporaryDir cannot name it
+}
+
+void TestHostile::senderThatIsAFifo()
+{
+    // A FIFO named kovrapost where the sender should be: opening it would
+    // hold the window until some program wrote to it. Test Connection (which
+    // looks whether the sender is a 32-bit Windows program) and Save
+    // Configuration (which looks whether it is there) answer, and neither
+    // opens it: a writer waiting on it here would be let through.
+    const QByteArray fifo = QFile::encodeName(m_fixture->programFolder()) + "/kovrapost";
+    QCOMPARE(::unlink(fifo.constData()), 0);
+    QCOMPARE(::mkfifo(fifo.constData(), 0700), 0);
+    std::atomic<bool> ours = false; // the test's own open, that lets the writer go
+    std::atomic<bool> openedByTheWindow = false;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC); // waits for a reader
+        openedByTheWindow = !ours;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const auto letGo = qScopeGuard([&] {
+        ours = true;
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer.join();
+        ::close(reader);
+    });
+    const QString ini = m_fixture->dir() + "/Zentaro.ini";
+    TestFiles::write(ini, "[Options]\r\n");
+    m_fixture->showTab(1);
+    m_fixture->type("IniFilePath", ini);
+    m_fixture->type("Text6", "NoSuchSource");
+    m_fixture->type("Text7", "radius");
+    m_fixture->type("Text8", "s3cret");
+    const QList<ModalBox> tested = m_fixture->testConnection();
+    QCOMPARE(tested.size(), 1);
+    QVERIFY2(tested.first().text.contains("NoSuchSource"), qPrintable(tested.first().text));
+    const QList<ModalBox> saved = readModals([&] { m_fixture->click("save"); });
+    QVERIFY(!saved.isEmpty());
+    QVERIFY2(saved.last().text.contains(QFile::decodeName(fifo))
+            && saved.last().text.contains("that is not a file"),
+        qPrintable(saved.last().text));
+    QVERIFY2(!openedByTheWindow, "the window opened the FIFO");
 }
 
 QTEST_MAIN(TestHostile)

@@ -176,6 +176,36 @@ ReadStatus readRegularFile(
 
 } // namespace
 
+QByteArray readPart(const FilePath &path, qint64 offset, qint64 length)
+{
+    // Anything but an ordinary file is not opened at all, and O_NONBLOCK
+    // keeps one put in its place meanwhile from holding the open.
+    struct stat named;
+    if (::stat(path.native().constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return {};
+    const int fd = ::open(path.native().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray part;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && offset >= 0 && length > 0) {
+        part.resize(qsizetype(qMin<qint64>(length, qMax<qint64>(0, st.st_size - offset))));
+        qint64 filled = 0;
+        while (filled < part.size()) {
+            const ssize_t got = ::pread(
+                fd, part.data() + filled, size_t(part.size() - filled), off_t(offset + filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            filled += got;
+        }
+        part.truncate(qsizetype(filled));
+    }
+    ::close(fd);
+    return part;
+}
+
 Contents readRegularFile(const FilePath &path, qint64 maxSize, Links links)
 {
     Contents read;

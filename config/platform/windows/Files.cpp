@@ -180,6 +180,30 @@ Contents readRegularFile(const FilePath &path, qint64 maxSize, Links links)
     return read;
 }
 
+QByteArray readPart(const FilePath &path, qint64 offset, qint64 length)
+{
+    std::unique_ptr<Handle> opened;
+    DWORD error = 0;
+    if (offset < 0 || length <= 0
+        || openForReading(path.native(), Links::Follow, opened, error) != ReadStatus::Ok)
+        return {};
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    if (!SetFilePointerEx(opened->h, at, nullptr, FILE_BEGIN))
+        return {};
+    QByteArray part(qsizetype(qMin<qint64>(length, 64 * 1024 * 1024)), '\0');
+    qsizetype filled = 0;
+    while (filled < part.size()) {
+        DWORD got = 0;
+        if (!ReadFile(opened->h, part.data() + filled, DWORD(part.size() - filled), &got, nullptr)
+            || got == 0)
+            break;
+        filled += qsizetype(got);
+    }
+    part.truncate(filled);
+    return part;
+}
+
 FolderLock::FolderLock(const FilePath &folder, const FilePath &)
 {
     // A mutex named after the folder, for this session: our writers wait
