@@ -2,19 +2,36 @@
 
 #include "Desktop.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
 void DirectionKeys::install(QWidget *box)
 {
-    box->installEventFilter(new DirectionKeys(box));
+    auto *keys = new DirectionKeys(box);
+    box->installEventFilter(keys);
+    // The template box is clicked in its viewport.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(box))
+        area->viewport()->installEventFilter(keys);
 }
 
-bool DirectionKeys::eventFilter(QObject *watched, QEvent *event)
+bool DirectionKeys::eventFilter(QObject *, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::FocusOut:
+        // A click, like any other key, comes between: it is not a direction
+        // key any more (and the caret may be in another paragraph now).
+        m_armed = Qt::Key_unknown;
         return false;
+    default:
+        return false;
+    }
     const auto *key = static_cast<QKeyEvent *>(event);
     const Desktop::ShiftKey shift = Desktop::shiftKeyOf(*key);
     if (event->type() == QEvent::KeyPress) {
@@ -31,6 +48,6 @@ bool DirectionKeys::eventFilter(QObject *watched, QEvent *event)
     // only where a right-to-left keyboard is installed.
     QKeyEvent direction(QEvent::KeyPress, m_armed, Qt::NoModifier);
     m_armed = Qt::Key_unknown;
-    QApplication::sendEvent(watched, &direction);
+    QApplication::sendEvent(parent(), &direction);
     return false;
 }

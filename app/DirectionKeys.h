@@ -10,7 +10,7 @@ class QWidget;
 // not say which way it reads (a paragraph that starts with %username%).
 // Only what is shown changes, never the text. The keys take effect as the
 // Shift key is let go, and only when no other key came between, so
-// Ctrl+Shift+arrow still selects.
+// Ctrl+Shift+arrow still selects; a mouse click between cancels them too.
 class DirectionKeys : public QObject
 {
     Q_OBJECT

@@ -84,7 +84,8 @@ private slots:
     void eachParagraphByItsDirection_data();
     void eachParagraphByItsDirection();
     void directionKeys();
-    void ctrlShiftArrowStillSelects();
+    void anythingBetweenIsNotADirectionKey_data();
+    void anythingBetweenIsNotADirectionKey();
     void oneLineBoxes_data();
     void oneLineBoxes();
     void oneLineBoxChosenDirection();
@@ -274,20 +275,36 @@ void TestRightToLeft::directionKeys()
     QCOMPARE(m_fixture->store().ReadSetting(Store::Message).toUtf8(), typed.toUtf8());
 }
 
-void TestRightToLeft::ctrlShiftArrowStillSelects()
+void TestRightToLeft::anythingBetweenIsNotADirectionKey_data()
 {
-    // Ctrl+Shift with another key between is a selection, not a direction.
+    // What comes between Ctrl+Right Shift and letting Shift go.
+    QTest::addColumn<bool>("click");
+    QTest::newRow("Ctrl+Shift+Right, a selection") << false;
+    QTest::newRow("a mouse click") << true;
+}
+
+void TestRightToLeft::anythingBetweenIsNotADirectionKey()
+{
+    QFETCH(bool, click);
     typeAll();
-    const int index = 3;
-    box()->setTextCursor(QTextCursor(paragraph(index)));
+    const int index = 3; // starts with %username%: reads left to right by its first letter
+    box()->setTextCursor(QTextCursor(paragraph(click ? 0 : index)));
     QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
     QApplication::sendEvent(box(), &control);
     sendShift(box(), QEvent::KeyPress, true);
-    QTest::keyClick(box(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    if (click) {
+        const QPoint at = box()->cursorRect(QTextCursor(paragraph(index))).center();
+        QTest::mouseClick(
+            box()->viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, at);
+    } else {
+        QTest::keyClick(box(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    }
     sendShift(box(), QEvent::KeyRelease, true);
     box()->viewport()->repaint();
-    QVERIFY(box()->textCursor().hasSelection());
+    QVERIFY(click || box()->textCursor().hasSelection());
+    QCOMPARE(box()->textCursor().block().blockNumber(), index);
     QCOMPARE(sideOf(paragraph(index)), Side::Left);
+    QCOMPARE(paragraph(index).blockFormat().layoutDirection(), Qt::LayoutDirectionAuto);
 }
 
 void TestRightToLeft::oneLineBoxes_data()
