@@ -10,37 +10,98 @@ ParagraphLayout::ParagraphLayout(QTextDocument *document)
     : QPlainTextDocumentLayout(document)
 { }
 
+Qt::LayoutDirection ParagraphLayout::directionOf(const QTextBlock &block) const
+{
+    const Qt::LayoutDirection chosen
+        = block.isValid() ? block.blockFormat().layoutDirection() : Qt::LayoutDirectionAuto;
+    if (chosen != Qt::LayoutDirectionAuto)
+        return chosen;
+    return m_documentDirection ? *m_documentDirection
+                               : document()->defaultTextOption().textDirection();
+}
+
+template<typename Work>
+void ParagraphLayout::inItsDirection(const QTextBlock &block, Work work)
+{
+    // The layout underneath lays a paragraph out with the document's
+    // option: given the paragraph's direction for that moment, it lays the
+    // paragraph out once, in that direction, rather than once in the
+    // text's and again here. Setting the option tells this layout the
+    // whole document changed; that is not so, and it is let pass. What the
+    // box does meanwhile (its scroll bars ask other paragraphs for their
+    // places) comes here again for each of them, with its own direction.
+    const Qt::LayoutDirection wanted = directionOf(block);
+    QTextDocument *doc = document();
+    const QTextOption before = doc->defaultTextOption();
+    if (before.textDirection() == wanted) {
+        work();
+        return;
+    }
+    const bool outermost = !m_documentDirection;
+    if (outermost)
+        m_documentDirection = before.textDirection();
+    QTextOption option = before;
+    option.setTextDirection(wanted);
+    m_optionOnly = true;
+    doc->setDefaultTextOption(option);
+    m_optionOnly = false;
+    work();
+    m_optionOnly = true;
+    doc->setDefaultTextOption(before);
+    m_optionOnly = false;
+    if (outermost)
+        m_documentDirection.reset();
+}
+
 QRectF ParagraphLayout::blockBoundingRect(const QTextBlock &block) const
 {
     // The layout underneath lays a paragraph out when it is first asked for
     // its place, so every line is directed here before it is drawn or hit.
-    const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+    QRectF rect;
+    const auto place = [&] { rect = QPlainTextDocumentLayout::blockBoundingRect(block); };
+    if (block.isValid() && block.layout() && block.layout()->lineCount() == 0)
+        const_cast<ParagraphLayout *>(this)->inItsDirection(block, place);
+    else
+        place();
     direct(block);
     return rect;
 }
 
 void ParagraphLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
-    QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    if (m_optionOnly)
+        return;
+    // A change within one paragraph is laid out at once, underneath; one
+    // across paragraphs when each is next asked for its place.
+    const QTextDocument *doc = document();
+    const QTextBlock first = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(qMax(0, from + charsRemoved + charsAdded - 1));
+    const auto change
+        = [&] { QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded); };
+    if (first == last)
+        inItsDirection(first, change);
+    else
+        change();
     // A change of text or of a paragraph's chosen direction: the paragraphs
     // it touched were laid out again.
-    const QTextDocument *doc = document();
     for (QTextBlock block = doc->findBlock(from);
          block.isValid() && block.position() <= from + charsAdded; block = block.next())
         direct(block);
 }
 
-void ParagraphLayout::direct(const QTextBlock &block)
+void ParagraphLayout::direct(const QTextBlock &block) const
 {
     QTextLayout *layout = block.layout();
     if (!layout || layout->lineCount() == 0)
         return; // not laid out yet: directed when it is
     QTextOption option = layout->textOption();
-    const Qt::LayoutDirection chosen = block.blockFormat().layoutDirection();
-    if (chosen != Qt::LayoutDirectionAuto && option.textDirection() != chosen) {
-        // The letters are ordered by the paragraph's direction as the lines
-        // are made: make them again in that direction, in the same places
-        // (lines break only where the text breaks them, so there are as many).
+    const Qt::LayoutDirection direction = directionOf(block);
+    if (option.textDirection() != direction) {
+        // Laid out in another direction where the box asked for it directly
+        // (QPlainTextDocumentLayout::ensureBlockLayout). The letters
+        // are ordered by the paragraph's direction as the lines are made:
+        // make them again in that direction, in the same places (lines break
+        // only where the text breaks them, so there are as many).
         struct Placed
         {
             qreal width;
@@ -49,7 +110,7 @@ void ParagraphLayout::direct(const QTextBlock &block)
         std::vector<Placed> lines;
         for (int i = 0; i < layout->lineCount(); ++i)
             lines.push_back({layout->lineAt(i).width(), layout->lineAt(i).position()});
-        option.setTextDirection(chosen);
+        option.setTextDirection(direction);
         layout->setTextOption(option);
         layout->beginLayout();
         for (const Placed &placed : lines) {

@@ -1,8 +1,10 @@
 // The template box with an ordinary template and with 200 KB ones: loading
 // it (placeholders marked as it loads) and typing one character at the end
-// of its last line, against a
-// plain QPlainTextEdit given the same text. Medians over the runs; run by
-// hand: build/bin/template_bench [RUNS]
+// of its last line, against a plain QPlainTextEdit given the same text. The
+// long mixed Persian line is typed into twice: reading in its own direction,
+// and set right to left with Ctrl+Right Shift (the direction key). Medians
+// over the runs; run by hand: build/bin/template_bench [RUNS [ROW]], ROW a
+// part of one template's label to run that one alone (under callgrind, say).
 
 #include "BenchSupport.h"
 #include "TemplateBox.h"
@@ -51,6 +53,18 @@ QString largeTemplate(bool oneLine)
     return text;
 }
 
+// One 200 KB line of Persian and Arabic words with placeholders, which
+// starts with %username%: it reads left to right by its first letter.
+QString mixedLine()
+{
+    QString text;
+    const QString words = QString::fromUtf8(
+        "%username% عزیز، خوش آمدید. IP شما %IP% است و %timeleft% دقیقه مانده؛ مرحبا ");
+    while (text.size() < 200 * 1024)
+        text += words;
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -60,12 +74,23 @@ int main(int argc, char *argv[])
     std::printf(
         "| template | plain setPlainText | TemplateBox setTemplate | ratio | plain keystroke "
         "| TemplateBox keystroke | ratio |\n|---|---|---|---|---|---|---|\n");
-    const QList<QPair<const char *, QString>> templates = {
-        {"80 lines (%d KB)", ordinaryTemplate()},
-        {"200 KB, 80-character lines", largeTemplate(false)},
-        {"200 KB, one line", largeTemplate(true)},
+    struct Template
+    {
+        const char *label;
+        QString text;
+        bool chosenRightToLeft; // the last paragraph set right to left by the direction key
     };
-    for (const auto &[label, text] : templates) {
+    const QList<Template> templates = {
+        {"80 lines (%d KB)", ordinaryTemplate(), false},
+        {"200 KB, 80-character lines", largeTemplate(false), false},
+        {"200 KB, one line", largeTemplate(true), false},
+        {"200 KB mixed Persian line, its own direction", mixedLine(), false},
+        {"200 KB mixed Persian line, right to left by the direction key", mixedLine(), true},
+    };
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    for (const auto &[label, text, chosenRightToLeft] : templates) {
+        if (!QString::fromLatin1(label).contains(only))
+            continue;
         QPlainTextEdit plain;
         TemplateBox box;
         for (QPlainTextEdit *edit : {&plain, static_cast<QPlainTextEdit *>(&box)}) {
@@ -86,6 +111,11 @@ int main(int argc, char *argv[])
             QTextCursor cursor(edit.document()->lastBlock());
             cursor.movePosition(QTextCursor::EndOfBlock);
             edit.setTextCursor(cursor);
+            if (chosenRightToLeft) {
+                QKeyEvent direction(QEvent::KeyPress, Qt::Key_Direction_R, Qt::NoModifier);
+                QApplication::sendEvent(&edit, &direction);
+                QCoreApplication::processEvents();
+            }
             return medianMs(runs, [&](int) {
                 QTest::keyClick(&edit, Qt::Key_X);
                 QCoreApplication::processEvents();

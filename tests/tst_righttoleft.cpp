@@ -241,6 +241,14 @@ void TestRightToLeft::directionKeys()
     directionKey(box(), true);
     box()->viewport()->repaint();
     QCOMPARE(sideOf(paragraph(index)), Side::Right);
+    // It stays so as it is typed in (laid out again at each key, in its
+    // chosen direction), and so do its neighbours.
+    QTest::keyClick(box(), Qt::Key_Period);
+    box()->viewport()->repaint();
+    QCOMPARE(sideOf(paragraph(index)), Side::Right);
+    QTest::keyClick(box(), Qt::Key_Backspace);
+    box()->viewport()->repaint();
+    QCOMPARE(sideOf(paragraph(index)), Side::Right);
     // Only that paragraph, and only what is shown.
     QCOMPARE(sideOf(paragraph(index + 1)), paragraphs()[index + 1].side);
     QCOMPARE(sideOf(paragraph(index - 1)), Side::Left);
