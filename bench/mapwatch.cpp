@@ -3,6 +3,12 @@
 // not a poll), and its peak resident memory at that point.
 //
 //   mapwatch PROGRAM [ARGS...]      prints: <milliseconds> <peak KiB>
+//
+// With MAPWATCH_MAPPINGS=FILE it also writes, at the same moment, the
+// process's resident memory by mapping (from /proc/PID/smaps), one
+// "<KiB> <name>" line each: a file's name (a library, a font), "[heap]",
+// "[anonymous]", and "[program]" for the program's own file, so that two
+// programs can be compared part by part.
 
 #include <xcb/xcb.h>
 
@@ -15,6 +21,9 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <map>
+#include <string>
 
 static double now()
 {
@@ -38,6 +47,49 @@ static long peakKiB(pid_t pid)
     }
     std::fclose(status);
     return kib;
+}
+
+static void writeMappings(pid_t pid, const char *into)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/smaps", int(pid));
+    FILE *smaps = std::fopen(path, "r");
+    if (!smaps)
+        return;
+    std::snprintf(path, sizeof path, "/proc/%d/exe", int(pid));
+    char program[4096] = {};
+    if (readlink(path, program, sizeof program - 1) < 0)
+        program[0] = '\0';
+    std::map<std::string, long> rss;
+    std::string name;
+    char line[4352];
+    while (std::fgets(line, sizeof line, smaps)) {
+        line[std::strcspn(line, "\n")] = '\0';
+        unsigned long start = 0, end = 0;
+        char permissions[8];
+        if (std::sscanf(line, "%lx-%lx %7s", &start, &end, permissions) == 3) {
+            // "start-end perms offset dev inode   name": the name is the sixth field.
+            const char *at = line;
+            for (int field = 0; field < 5 && at; ++field) {
+                at = std::strchr(at, ' ');
+                while (at && *at == ' ')
+                    ++at;
+            }
+            name = at && *at ? at : "[anonymous]";
+            if (name == program)
+                name = "[program]";
+            else if (name[0] == '/')
+                name = name.substr(name.rfind('/') + 1);
+        } else if (std::strncmp(line, "Rss:", 4) == 0) {
+            rss[name] += std::strtol(line + 4, nullptr, 10);
+        }
+    }
+    std::fclose(smaps);
+    if (FILE *out = std::fopen(into, "w")) {
+        for (const auto &[mapping, kib] : rss)
+            std::fprintf(out, "%ld %s\n", kib, mapping.c_str());
+        std::fclose(out);
+    }
 }
 
 int main(int argc, char **argv)
@@ -76,6 +128,8 @@ int main(int argc, char **argv)
     // Let it settle, as an operator would see it, then read its peak memory.
     usleep(300 * 1000);
     const long peak = peakKiB(child);
+    if (const char *mappings = std::getenv("MAPWATCH_MAPPINGS"))
+        writeMappings(child, mappings);
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
