@@ -19,18 +19,24 @@ void DataSourceSuggestions::install(QLineEdit *box, std::function<QStringList()>
 DataSourceSuggestions::DataSourceSuggestions(QLineEdit *box, std::function<QStringList()> names)
     : QObject(box)
     , m_box(box)
-    , m_completer(new QCompleter(new QStringListModel(this), this))
     , m_names(std::move(names))
 {
+    box->installEventFilter(this);
+}
+
+void DataSourceSuggestions::makeList()
+{
+    // Made when the box first takes the focus, not while the window starts
+    // (a completer, its models and its list are half a megabyte).
+    m_completer = new QCompleter(new QStringListModel(this), this);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
-    box->setCompleter(m_completer);
-    box->installEventFilter(this);
+    m_box->setCompleter(m_completer);
     // Our own filter sees a click first, and Qt replays none of its own.
     m_completer->popup()->setAttribute(Qt::WA_NoMouseReplay);
     m_completer->popup()->installEventFilter(this);
     // After the box has shown the list for this key.
-    connect(box, &QLineEdit::textEdited, this,
+    connect(m_box, &QLineEdit::textEdited, this,
         [this] { QTimer::singleShot(0, this, &DataSourceSuggestions::closeOnWholeName); });
 }
 
@@ -61,8 +67,11 @@ bool DataSourceSuggestions::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_box) {
         // Read again each time: a data source set up while the window is
         // open is offered too.
-        if (event->type() == QEvent::FocusIn)
+        if (event->type() == QEvent::FocusIn) {
+            if (!m_completer)
+                makeList();
             static_cast<QStringListModel *>(m_completer->model())->setStringList(m_names());
+        }
     } else if (event->type() == QEvent::Show || event->type() == QEvent::Move) {
         placeBesideTheBox();
     } else if (event->type() == QEvent::MouseButtonPress) {

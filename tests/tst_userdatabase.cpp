@@ -350,11 +350,11 @@ void TestUserDatabase::silentServer()
 void TestUserDatabase::suggestsDataSources()
 {
     QLineEdit *box = m_fixture->find<QLineEdit>("Text6");
+    // Nothing is asked of the system, nor any list made, before the box is used.
+    QCOMPARE(box->completer(), nullptr);
+    box->setFocus();
     QCompleter *completer = box->completer();
     QVERIFY(completer);
-    // Nothing is asked of the system before the box is used.
-    QCOMPARE(completer->model()->rowCount(), 0);
-    box->setFocus();
     QTest::keyClicks(box, "zentaro");
     QTRY_VERIFY(completer->popup()->isVisible());
     QStringList offered;
@@ -391,8 +391,8 @@ void TestUserDatabase::suggestionsStayOutOfTheWay()
     QFETCH(bool, listOpen);
     QLineEdit *dataSource = m_fixture->find<QLineEdit>("Text6");
     QLineEdit *loginUser = m_fixture->find<QLineEdit>("Text7");
-    QWidget *list = dataSource->completer()->popup();
     dataSource->setFocus();
+    QWidget *list = dataSource->completer()->popup();
     QTest::keyClicks(dataSource, typed);
     QTest::qWait(100); // the list has been shown, or closed, for the last key
     QCOMPARE(list->isVisible(), listOpen);
