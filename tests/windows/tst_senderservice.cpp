@@ -40,6 +40,19 @@ QString sendersValue(const QString &hive, const StoreEntry &entry)
     return QString::fromWCharArray(value);
 }
 
+// Wine's service manager tool. Wine now and then turns a program's start
+// down (QProcess answers -2, with no reason): tried up to three times.
+int serviceControl(const QStringList &arguments)
+{
+    int status = -2;
+    for (int attempt = 1; attempt <= 3 && status == -2; ++attempt) {
+        status = QProcess::execute(QStringLiteral("sc"), arguments);
+        if (status == -2)
+            qWarning("start %d of sc turned down", attempt);
+    }
+    return status;
+}
+
 void removeSenders(const QString &hive)
 {
     RegDeleteTreeW(HKEY_USERS,
@@ -88,7 +101,7 @@ void TestSenderService::cleanup()
     QVERIFY2(!QApplication::activeModalWidget(), "a modal box was left open");
     m_fixture.reset();
     if (!m_service.isEmpty())
-        QProcess::execute("sc", {"delete", m_service});
+        serviceControl({"delete", m_service});
     m_service.clear();
     if (!m_hive.isEmpty())
         removeSenders(m_hive);
@@ -126,9 +139,8 @@ void TestSenderService::storedUnderTheServicesAccount()
     if (!hive.isEmpty())
         removeSenders(hive);
     const QString program = QDir::toNativeSeparators(m_dir->filePath("Zentaro/zentaro.exe"));
-    QCOMPARE(
-        QProcess::execute("sc",
-            {"create", m_service, "binPath=", "\"" + program + "\" -service", "obj=", account}),
+    QCOMPARE(serviceControl({"create", m_service, "binPath=", "\"" + program + "\" -service",
+                 "obj=", account}),
         0);
 
     m_fixture->open();
