@@ -7,8 +7,8 @@
 // With MAPWATCH_MAPPINGS=FILE it also writes, at the same moment, the
 // process's resident memory by mapping (from /proc/PID/smaps), one
 // "<KiB> <name>" line each: a file's name (a library, a font), "[heap]",
-// "[anonymous]", and "[program]" for the program's own file, so that two
-// programs can be compared part by part.
+// "[anonymous]", and "[program]" for the program's own file (under Wine, the
+// .exe it was given), so that two programs can be compared part by part.
 
 #include <xcb/xcb.h>
 
@@ -49,7 +49,7 @@ static long peakKiB(pid_t pid)
     return kib;
 }
 
-static void writeMappings(pid_t pid, const char *into)
+static void writeMappings(pid_t pid, const char *into, const std::string &exe)
 {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/smaps", int(pid));
@@ -76,10 +76,10 @@ static void writeMappings(pid_t pid, const char *into)
                     ++at;
             }
             name = at && *at ? at : "[anonymous]";
-            if (name == program)
+            if (name[0] == '/')
+                name = name == program ? "[program]" : name.substr(name.rfind('/') + 1);
+            if (!exe.empty() && name == exe)
                 name = "[program]";
-            else if (name[0] == '/')
-                name = name.substr(name.rfind('/') + 1);
         } else if (std::strncmp(line, "Rss:", 4) == 0) {
             rss[name] += std::strtol(line + 4, nullptr, 10);
         }
@@ -128,8 +128,16 @@ int main(int argc, char **argv)
     // Let it settle, as an operator would see it, then read its peak memory.
     usleep(300 * 1000);
     const long peak = peakKiB(child);
-    if (const char *mappings = std::getenv("MAPWATCH_MAPPINGS"))
-        writeMappings(child, mappings);
+    if (const char *mappings = std::getenv("MAPWATCH_MAPPINGS")) {
+        // A Windows program under Wine: the file's name as it is mapped.
+        std::string exe;
+        for (int i = 1; i < argc; ++i) {
+            const std::string argument = argv[i];
+            if (argument.size() > 4 && argument.compare(argument.size() - 4, 4, ".exe") == 0)
+                exe = argument.substr(argument.find_last_of("/\\") + 1);
+        }
+        writeMappings(child, mappings, exe);
+    }
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
