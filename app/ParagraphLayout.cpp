@@ -42,13 +42,9 @@ void ParagraphLayout::inItsDirection(const QTextBlock &block, Work work)
         m_documentDirection = before.textDirection();
     QTextOption option = before;
     option.setTextDirection(wanted);
-    m_optionOnly = true;
     doc->setDefaultTextOption(option);
-    m_optionOnly = false;
     work();
-    m_optionOnly = true;
     doc->setDefaultTextOption(before);
-    m_optionOnly = false;
     if (outermost)
         m_documentDirection.reset();
 }
@@ -69,8 +65,8 @@ QRectF ParagraphLayout::blockBoundingRect(const QTextBlock &block) const
 
 void ParagraphLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
-    if (m_optionOnly)
-        return;
+    if (m_documentDirection)
+        return; // the option set for one paragraph's layout, not a change of the text
     // A change within one paragraph is laid out at once, underneath; one
     // across paragraphs when each is next asked for its place.
     const QTextDocument *doc = document();

@@ -36,7 +36,7 @@ private:
     void inItsDirection(const QTextBlock &block, Work work);
     void direct(const QTextBlock &block) const;
 
-    bool m_optionOnly = false; // the document's option is being set, not its text
-    // While the document's option is set for one paragraph: its own direction.
+    // While the document's option is set for one paragraph's layout: the
+    // document's own direction.
     std::optional<Qt::LayoutDirection> m_documentDirection;
 };
